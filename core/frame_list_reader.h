@@ -1,0 +1,35 @@
+// The frame list of a source video: a text file named after the source, with
+// ".txt" appended, beside it (C:\rec\a.ts has C:\rec\a.ts.txt). Its lines are
+// read as frame numbers by the rule in frame_list_scanner.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame_list_scanner.h"
+#include "list_file.h"
+
+struct FrameListReader {
+    // The list's path is built in a buffer of this size, the terminating zero
+    // included, so a source name may be at most 795 bytes long.
+    static constexpr size_t pathSize = 800;
+
+    // Opens the list of the named source. Returns false, having read nothing,
+    // when the name is null, empty or too long for the path buffer, and when the
+    // file cannot be opened: missing, a folder, no access, or held by another
+    // program for writing. After a true result, call Next until it returns
+    // false, then Close exactly once.
+    bool Open(const char* sourceName);
+
+    // Gives the next entry's frame number, in file order, or returns false at
+    // the end of the list. A read error ends the list as the end of file does.
+    bool Next(int32_t* frame);
+
+    void Close();
+
+    ListFileHandle file;
+    FrameListScanner scanner;
+    size_t length;
+    size_t position;
+    unsigned char buffer[1024];
+};

@@ -1,0 +1,125 @@
+#include "frame_list_scanner.h"
+
+namespace {
+
+using State = FrameListScanner::State;
+
+constexpr unsigned char byteOrderMark[3] = {0xEF, 0xBB, 0xBF};
+constexpr unsigned char ctrlZ = 0x1A;
+constexpr uint32_t magnitudeLimit = 2147483648u;  // -INT32_MIN
+
+bool IsBlank(unsigned char byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\v' || byte == '\f';
+}
+
+bool IsDigit(unsigned char byte)
+{
+    return byte >= '0' && byte <= '9';
+}
+
+void AddDigit(FrameListScanner& scanner, unsigned char digit)
+{
+    if (scanner.tooLarge) {
+        return;
+    }
+    uint64_t next = uint64_t{scanner.magnitude} * 10 + (digit - '0');
+    if (next > magnitudeLimit) {
+        scanner.tooLarge = true;
+        return;
+    }
+    scanner.magnitude = static_cast<uint32_t>(next);
+}
+
+// Closes the current line; true when it held a number that fits.
+bool EndLine(FrameListScanner& scanner, State next, int32_t* frame)
+{
+    bool hasNumber = scanner.state == State::Digits || scanner.state == State::NumberDone;
+    bool fits = !scanner.tooLarge && (scanner.negative || scanner.magnitude < magnitudeLimit);
+    int64_t value = scanner.negative ? -int64_t{scanner.magnitude} : int64_t{scanner.magnitude};
+
+    scanner.state = next;
+    scanner.negative = false;
+    scanner.tooLarge = false;
+    scanner.magnitude = 0;
+
+    if (!hasNumber || !fits) {
+        return false;
+    }
+    *frame = static_cast<int32_t>(value);
+    return true;
+}
+
+}  // namespace
+
+void ScanStart(FrameListScanner& scanner)
+{
+    scanner = FrameListScanner{};
+    scanner.state = State::ByteOrderMark;
+}
+
+bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
+{
+    if (scanner.state == State::Ended) {
+        return false;
+    }
+    if (byte == ctrlZ) {
+        return ScanEnd(scanner, frame);
+    }
+    bool afterCr = scanner.afterCr;
+    scanner.afterCr = byte == '\r';
+    if (byte == '\n' && afterCr) {
+        return false;  // the LF of a CR LF; the CR already ended the line
+    }
+    if (byte == '\n' || byte == '\r') {
+        return EndLine(scanner, State::LineStart, frame);
+    }
+
+    switch (scanner.state) {
+    case State::ByteOrderMark:
+        if (byte == byteOrderMark[scanner.markBytesSeen]) {
+            if (++scanner.markBytesSeen == sizeof byteOrderMark) {
+                scanner.state = State::LineStart;
+            }
+            return false;
+        }
+        if (scanner.markBytesSeen > 0) {
+            scanner.state = State::Text;  // half a mark is just text
+            return false;
+        }
+        scanner.state = State::LineStart;
+        [[fallthrough]];
+    case State::LineStart:
+        if (IsBlank(byte)) {
+            return false;
+        }
+        if (byte == '+' || byte == '-') {
+            scanner.negative = byte == '-';
+            scanner.state = State::Sign;
+            return false;
+        }
+        [[fallthrough]];
+    case State::Sign:
+    case State::Digits:
+        if (IsDigit(byte)) {
+            AddDigit(scanner, byte);
+            scanner.state = State::Digits;
+        } else {
+            scanner.state = scanner.state == State::Digits ? State::NumberDone : State::Text;
+        }
+        return false;
+    case State::NumberDone:
+    case State::Text:
+    case State::Ended:
+        return false;
+    }
+    return false;
+}
+
+bool ScanEnd(FrameListScanner& scanner, int32_t* frame)
+{
+    if (scanner.state == State::Ended) {
+        return false;
+    }
+    return EndLine(scanner, State::Ended, frame);
+}

@@ -1,0 +1,78 @@
+#include "marking.h"
+
+#include "frame_list_reader.h"
+
+namespace {
+
+// Captions in code page 932, the editor's narrow text.
+// "自動的にフレームリストを読込してマークします"
+constexpr char idleCaption[] =
+    "\x8e\xa9\x93\xae\x93\x49\x82\xc9\x83\x74\x83\x8c\x81\x5b\x83\x80\x83\x8a\x83\x58\x83\x67"
+    "\x82\xf0\x93\xc7\x8d\x9e\x82\xb5\x82\xc4\x83\x7d\x81\x5b\x83\x4e\x82\xb5\x82\xdc\x82\xb7";
+// "フレームリスト読込失敗"
+constexpr char failureCaption[] =
+    "\x83\x74\x83\x8c\x81\x5b\x83\x80\x83\x8a\x83\x58\x83\x67\x93\xc7\x8d\x9e\x8e\xb8\x94\x73";
+// "フレームリストからマークしました"
+constexpr char doneCaption[] =
+    "\x83\x74\x83\x8c\x81\x5b\x83\x80\x83\x8a\x83\x58\x83\x67\x82\xa9\x82\xe7\x83\x7d\x81\x5b"
+    "\x83\x4e\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
+
+// Set once a list has opened for the file now open, before its first entry, so
+// that messages arriving nested inside the pass find it set and do nothing.
+bool listApplied = false;
+
+}  // namespace
+
+void MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp)
+{
+    // Operations come from the fp of this call: that is the editor's live table.
+    EXFUNC* exfunc = fp->exfunc;
+
+    FILE_INFO fileInfo = {};
+    bool haveFileInfo = exfunc->get_file_info(editp, &fileInfo) != FALSE;
+    bool shown = exfunc->is_filter_window_disp(fp) != FALSE;
+    if (!shown || !haveFileInfo || (fileInfo.flag & FILE_INFO_FLAG_VIDEO) == 0) {
+        ::SetWindowTextA(hwnd, idleCaption);
+        return;
+    }
+
+    FrameListReader reader;
+    if (!reader.Open(fileInfo.name)) {
+        ::SetWindowTextA(hwnd, failureCaption);
+        return;
+    }
+    listApplied = true;
+
+    FRAME_STATUS status;
+    int32_t frame;
+    while (reader.Next(&frame)) {
+        // A refused number leaves the record unfilled; storing it would copy
+        // another frame's status onto this one.
+        status = FRAME_STATUS{};
+        if (!exfunc->get_frame_status(editp, frame, &status)) {
+            continue;
+        }
+        status.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+        exfunc->set_frame_status(editp, frame, &status);
+    }
+    ::SetWindowTextA(hwnd, doneCaption);
+    reader.Close();
+}
+
+BOOL HOST_CDECL FilterWndProc(HWND hwnd, UINT message, WPARAM, LPARAM, void* editp, FILTER* fp)
+{
+    switch (message) {
+    case WM_FILTER_UPDATE:
+    case WM_FILTER_FILE_OPEN:
+        if (!listApplied) {
+            MarkFromFrameList(hwnd, fp, editp);
+        }
+        break;
+    case WM_FILTER_FILE_CLOSE:
+        listApplied = false;
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}

@@ -1,0 +1,21 @@
+// The plug-in's logic: the window procedure the editor calls with its messages,
+// and the pass that marks the frames a video's frame list names.
+//
+// While the plug-in's window is shown, the first update or file-open message
+// for a video file reads the file's frame list once and sets the mark flag on
+// every frame it names; closing the file arms the next pass. The caption of the
+// plug-in's window tells the user what happened.
+#pragma once
+
+#include "host_abi.h"
+
+// Acts on WM_FILTER_FILE_OPEN, WM_FILTER_UPDATE and WM_FILTER_FILE_CLOSE, ignores
+// every other message and returns FALSE for all of them.
+BOOL HOST_CDECL FilterWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, void* editp,
+                              FILTER* fp);
+
+// One marking pass, with the window, filter record and edit of the message being
+// handled. Shows the idle caption when the window is hidden or no video file is
+// open, the failure caption when the list does not open, and otherwise marks
+// every listed frame the editor knows and shows the done caption.
+void MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp);

@@ -1,0 +1,161 @@
+#include "fake_host.h"
+
+#include <iconv.h>
+
+#include <map>
+#include <stdexcept>
+
+#include "marking.h"
+
+namespace {
+
+FakeHost* current = nullptr;
+std::map<HWND, std::vector<std::string>> captionLog;
+int nextWindow = 1;
+
+FakeHost& HostOf(void* editp)
+{
+    // The plug-in must hand back the editp it was given; anything else is a fault.
+    if (editp != current) {
+        throw std::logic_error("host operation called with a foreign editp");
+    }
+    return *current;
+}
+
+void Enter(FakeHost& host, const std::string& call)
+{
+    host.calls.push_back(call);
+    if (host.during) {
+        host.during(call);
+    }
+}
+
+BOOL GetFileInfo(void* editp, FILE_INFO* fip)
+{
+    FakeHost& host = HostOf(editp);
+    Enter(host, "get_file_info");
+    if (host.fileInfoRefused) {
+        return FALSE;
+    }
+    *fip = FILE_INFO{};
+    fip->flag = host.fileFlag;
+    fip->name = host.sourceName;
+    return TRUE;
+}
+
+BOOL IsFilterWindowDisp(void* fp)
+{
+    if (current == nullptr || fp != &current->filter) {
+        throw std::logic_error("is_filter_window_disp called with a foreign fp");
+    }
+    Enter(*current, "is_filter_window_disp");
+    return current->windowShown ? TRUE : FALSE;
+}
+
+bool Known(const FakeHost& host, int n)
+{
+    return n >= 0 && n < static_cast<int>(host.frames.size()) && host.refusedFrames.count(n) == 0;
+}
+
+BOOL GetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
+{
+    FakeHost& host = HostOf(editp);
+    Enter(host, "get_frame_status " + std::to_string(n));
+    if (!Known(host, n)) {
+        return FALSE;
+    }
+    *fsp = host.frames[static_cast<size_t>(n)];
+    return TRUE;
+}
+
+BOOL SetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
+{
+    FakeHost& host = HostOf(editp);
+    Enter(host, "set_frame_status " + std::to_string(n));
+    if (!Known(host, n)) {
+        return FALSE;
+    }
+    host.frames[static_cast<size_t>(n)] = *fsp;
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL SetWindowTextA(HWND hwnd, const char* text)
+{
+    captionLog[hwnd].push_back(text);
+    if (current != nullptr && current->hwnd == hwnd) {
+        Enter(*current, "caption");
+    }
+    return TRUE;
+}
+
+FakeHost::FakeHost() : hwnd(reinterpret_cast<HWND>(static_cast<intptr_t>(nextWindow++)))
+{
+    exfunc.get_file_info = GetFileInfo;
+    exfunc.is_filter_window_disp = IsFilterWindowDisp;
+    exfunc.get_frame_status = GetFrameStatus;
+    exfunc.set_frame_status = SetFrameStatus;
+    filter.exfunc = &exfunc;
+    filter.hwnd = hwnd;
+    current = this;
+    // The plug-in's once-per-file flag outlives any one host; start each host
+    // with no file open, as the editor does.
+    Send(WM_FILTER_FILE_CLOSE);
+}
+
+FakeHost::~FakeHost()
+{
+    current = nullptr;
+}
+
+BOOL FakeHost::Send(UINT message)
+{
+    return FilterWndProc(hwnd, message, 0, 0, this, &filter);
+}
+
+const std::vector<std::string>& FakeHost::Captions() const
+{
+    return captionLog[hwnd];
+}
+
+std::vector<FRAME_STATUS> DistinctFrames(int count)
+{
+    std::vector<FRAME_STATUS> frames(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        FRAME_STATUS& status = frames[static_cast<size_t>(i)];
+        status.video = 1000 + i;
+        status.audio = 2000 + i;
+        status.inter = i % 3;
+        status.index24fps = i;
+        status.config = 7;
+        status.vcm = i % 2;
+        status.edit_flag = (i % 4 == 0 ? EDIT_FRAME_EDIT_FLAG_KEYFRAME : 0) |
+                           (i % 5 == 0 ? EDIT_FRAME_EDIT_FLAG_NULLFRAME : 0);
+        for (int k = 0; k < 9; ++k) {
+            status.reserve[k] = i * 100 + k;
+        }
+    }
+    return frames;
+}
+
+std::string Cp932(const char* utf8)
+{
+    iconv_t converter = iconv_open("CP932", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        throw std::runtime_error("no CP932 converter");
+    }
+    std::string in = utf8;
+    std::string out(in.size() * 2 + 1, '\0');
+    char* inPointer = in.data();
+    size_t inLeft = in.size();
+    char* outPointer = out.data();
+    size_t outLeft = out.size();
+    size_t result = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+    iconv_close(converter);
+    if (result == static_cast<size_t>(-1)) {
+        throw std::runtime_error("text not convertible to CP932");
+    }
+    out.resize(out.size() - outLeft);
+    return out;
+}

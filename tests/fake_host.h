@@ -1,0 +1,49 @@
+// A stand-in for the editor in native tests: its four operations over an
+// in-memory edit, a log of the calls the plug-in makes, the captions it sets,
+// and a hook that lets a test send a nested message from inside any of them.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host_abi.h"
+
+struct FakeHost {
+    FakeHost();
+    ~FakeHost();
+    FakeHost(const FakeHost&) = delete;
+    FakeHost& operator=(const FakeHost&) = delete;
+
+    // Sends a message to the plug-in the way the editor does.
+    BOOL Send(UINT message);
+
+    const std::vector<std::string>& Captions() const;
+
+    EXFUNC exfunc{};
+    FILTER filter{};
+    HWND hwnd;
+
+    bool windowShown = true;
+    bool fileInfoRefused = false;
+    int fileFlag = FILE_INFO_FLAG_VIDEO | FILE_INFO_FLAG_AUDIO;
+    const char* sourceName = nullptr;
+
+    std::vector<FRAME_STATUS> frames;  // numbers outside it are refused
+    std::set<int> refusedFrames;
+
+    // "get_file_info", "is_filter_window_disp", "get_frame_status 7",
+    // "set_frame_status 7", "caption", in call order.
+    std::vector<std::string> calls;
+
+    // Called at the start of every host operation and caption change, with the
+    // name the call log uses.
+    std::function<void(const std::string& call)> during;
+};
+
+// Each frame i of the edit gets a distinct status, so that a copy from one
+// frame to another shows.
+std::vector<FRAME_STATUS> DistinctFrames(int count);
+
+std::string Cp932(const char* utf8);
