@@ -1,0 +1,71 @@
+// The reading rule as a table of byte strings and the frame numbers they give,
+// checked natively against the reader and under Wine through the built plug-in.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+using Entries = std::vector<int32_t>;
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    Entries expected;
+};
+
+inline std::string Bytes(const char* text, size_t size)
+{
+    return std::string(text, size);
+}
+
+inline const ReadCase readCases[] = {
+    {"lf", "10\n20\n30\n", {10, 20, 30}},
+    {"crlf", "10\r\n20\r\n30\r\n", {10, 20, 30}},
+    {"lone_cr", "10\r20\r30\r", {10, 20, 30}},
+    {"mixed_line_ends", "1\r\n2\n3\r4", {1, 2, 3, 4}},
+    {"cr_cr_lf", "5\r\r\n6", {5, 6}},
+    {"last_line_without_end", "10\n20", {10, 20}},
+    {"empty_file", "", {}},
+    {"only_line_ends", "\n\r\n\r", {}},
+    {"blank_lines_between", "10\n\n\n20\n\n", {10, 20}},
+    {"any_order_and_duplicates", "30\n10\n30\n", {30, 10, 30}},
+    {"nine_characters", "      123\n", {123}},
+    {"ten_characters", "123abcdefg\n", {123}},
+    {"eight_blanks_then_number", "        42\n", {42}},
+    {"seven_blanks_then_number", "       123\n", {123}},
+    {"blank_kinds", " \t\v\f9\n", {9}},
+    {"trailing_text", "  42abc\n", {42}},
+    {"negative", "-7\n", {-7}},
+    {"plus", "+5\n", {5}},
+    {"hex_prefix", "0x1F\n", {0}},
+    {"exponent", "1e3\n", {1}},
+    {"second_number_ignored", "12 34\n", {12}},
+    {"zero", "0\n", {0}},
+    {"leading_zeros", "0000000000000000000042\n", {42}},
+    {"text_line", "abc\n7\n", {7}},
+    {"blanks_only", "   \t\n7\n", {7}},
+    {"sign_alone", "+\n-\n- 5\n--5\n+-5\n7\n", {7}},
+    {"full_width_space", "\x81\x40" "5\n7\n", {7}},
+    {"full_width_digits", "\x82\x54\x82\x55\n7\n", {7}},
+    {"int32_max", "2147483647\n", {INT32_MAX}},
+    {"int32_min", "-2147483648\n", {INT32_MIN}},
+    {"above_int32_max", "2147483648\n1\n", {1}},
+    {"below_int32_min", "-2147483649\n1\n", {1}},
+    {"far_too_large", "99999999999999999999999\n1\n", {1}},
+    {"byte_order_mark", "\xEF\xBB\xBF" "5\n6\n", {5, 6}},
+    {"byte_order_mark_alone", "\xEF\xBB\xBF", {}},
+    {"byte_order_mark_not_at_start", "5\n\xEF\xBB\xBF" "6\n7", {5, 7}},
+    {"half_byte_order_mark", "\xEF\xBB" "7\n8\n", {8}},
+    {"ctrl_z_ends_input", "1\n2\n\x1A" "3\n", {1, 2}},
+    {"ctrl_z_ends_line", "12\x1A" "34\n", {12}},
+    {"ctrl_z_at_start", "\x1A" "1\n", {}},
+    {"nul_after_number", Bytes("4\0" "2\n", 4), {4}},
+    {"nul_before_number", Bytes("\0" "42\n7\n", 6), {7}},
+    {"nul_line", Bytes("1\n\0\n2", 5), {1, 2}},
+    {"long_blank_prefix", std::string(100000, ' ') + "42\n7\n", {42, 7}},
+    {"long_text_after_number", "42" + std::string(100000, 'x') + "\n7\n", {42, 7}},
+    {"long_number", std::string(5000, '9') + "\n7\n", {7}},
+    {"long_zero_prefix", std::string(5000, '0') + "13\n", {13}},
+};

@@ -1,0 +1,569 @@
+// A stand-in for the editor under Wine: loads the built plug-in the way the
+// editor does, checks its registration record, and drives its window procedure
+// through a real window with real messages, real files and the editor's four
+// operations over a frame table of its own.
+//
+// Usage: wine_host.exe <plug-in .auf> <work folder>
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host_abi.h"
+#include "read_cases.h"
+
+namespace {
+
+int failures = 0;
+std::string scenario;
+
+void Fail(const char* format, ...)
+{
+    ++failures;
+    std::printf("FAILED [%s]: ", scenario.c_str());
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::printf("\n");
+}
+
+#define CHECK(condition)                                                   \
+    do {                                                                   \
+        if (!(condition)) {                                                \
+            Fail("%s (line %d)", #condition, __LINE__);                    \
+        }                                                                  \
+    } while (0)
+
+std::string Cp932(const char* utf8)
+{
+    wchar_t wide[256];
+    int wideLength = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 256);
+    char narrow[512];
+    int narrowLength = ::WideCharToMultiByte(932, 0, wide, wideLength, narrow, 512, nullptr, nullptr);
+    return narrowLength > 0 ? std::string(narrow) : std::string();
+}
+
+const std::string idle = Cp932("自動的にフレームリストを読込してマークします");
+const std::string failure = Cp932("フレームリスト読込失敗");
+const std::string done = Cp932("フレームリストからマークしました");
+
+// The editor's side of one open file.
+constexpr int frameCount = 64;
+
+struct Edit {
+    FRAME_STATUS frames[frameCount];
+    bool shown = true;
+    bool fileInfoRefused = false;
+    int fileFlag = FILE_INFO_FLAG_VIDEO;
+    std::string source;
+    std::set<int> refused;  // get refused, set still accepted
+    std::vector<std::string> calls;
+    std::vector<int> gets;  // frame numbers asked for, in order
+    std::function<void(const std::string&)> during;
+};
+
+Edit edit;
+FILTER filter;
+EXFUNC exfunc;
+HWND window;
+FILTER_DLL* table;
+
+FRAME_STATUS OriginalStatus(int n)
+{
+    FRAME_STATUS status = {};
+    status.video = 1000 + n;
+    status.audio = 2000 + n;
+    status.inter = n % 3;
+    status.index24fps = n;
+    status.config = 5;
+    status.vcm = n % 2;
+    status.edit_flag = n % 4 == 0 ? EDIT_FRAME_EDIT_FLAG_KEYFRAME : 0;
+    for (int k = 0; k < 9; ++k) {
+        status.reserve[k] = n * 100 + k;
+    }
+    return status;
+}
+
+void Reset()
+{
+    edit.shown = true;
+    edit.fileInfoRefused = false;
+    edit.fileFlag = FILE_INFO_FLAG_VIDEO;
+    edit.refused.clear();
+    edit.during = nullptr;
+    for (int n = 0; n < frameCount; ++n) {
+        edit.frames[n] = OriginalStatus(n);
+    }
+    edit.calls.clear();
+    edit.gets.clear();
+}
+
+void Enter(void* editp, const std::string& call)
+{
+    if (editp != &edit) {
+        Fail("%s called with a foreign editp", call.c_str());
+    }
+    edit.calls.push_back(call);
+    if (edit.during) {
+        edit.during(call);
+    }
+}
+
+BOOL __cdecl GetFileInfo(void* editp, FILE_INFO* fip)
+{
+    Enter(editp, "get_file_info");
+    if (edit.fileInfoRefused) {
+        return FALSE;
+    }
+    std::memset(fip, 0, sizeof *fip);
+    fip->flag = edit.fileFlag;
+    fip->name = edit.source.c_str();
+    fip->frame_n = frameCount;
+    return TRUE;
+}
+
+BOOL __cdecl IsFilterWindowDisp(void* fp)
+{
+    if (fp != &filter) {
+        Fail("is_filter_window_disp called with a foreign fp");
+    }
+    Enter(&edit, "is_filter_window_disp");
+    return edit.shown ? TRUE : FALSE;
+}
+
+BOOL __cdecl GetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
+{
+    edit.gets.push_back(n);
+    Enter(editp, "get_frame_status " + std::to_string(n));
+    if (n < 0 || n >= frameCount || edit.refused.count(n)) {
+        return FALSE;
+    }
+    *fsp = edit.frames[n];
+    return TRUE;
+}
+
+BOOL __cdecl SetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
+{
+    Enter(editp, "set_frame_status " + std::to_string(n));
+    if (n < 0 || n >= frameCount) {
+        return FALSE;
+    }
+    edit.frames[n] = *fsp;
+    return TRUE;
+}
+
+// Every slot the plug-in has no business calling fails the run when called.
+template <int slot>
+void __cdecl Trap()
+{
+    Fail("the plug-in called host operation slot %d", slot);
+}
+
+template <int... slots>
+void FillTraps(void** slotTable, std::integer_sequence<int, slots...>)
+{
+    ((slotTable[slots] = reinterpret_cast<void*>(&Trap<slots>)), ...);
+}
+
+void BuildExfunc()
+{
+    void* slots[sizeof(EXFUNC) / sizeof(void*)];
+    FillTraps(slots, std::make_integer_sequence<int, sizeof(EXFUNC) / sizeof(void*)>{});
+    std::memcpy(&exfunc, slots, sizeof exfunc);
+    exfunc.get_file_info = GetFileInfo;
+    exfunc.is_filter_window_disp = IsFilterWindowDisp;
+    exfunc.get_frame_status = GetFrameStatus;
+    exfunc.set_frame_status = SetFrameStatus;
+}
+
+// The plug-in window's procedure, as the editor runs it: every message goes to
+// the plug-in first, then to the default handling, which keeps the caption.
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (table != nullptr && table->func_WndProc != nullptr) {
+        if (message == WM_SETTEXT) {
+            Enter(&edit, "caption");
+        }
+        BOOL result = table->func_WndProc(hwnd, message, wparam, lparam, &edit, &filter);
+        if (result != FALSE) {
+            Fail("the window procedure returned %d for message %u", result, message);
+        }
+    }
+    return ::DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+std::string Caption()
+{
+    char text[512] = {};
+    ::GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+void Send(UINT message)
+{
+    ::SendMessageA(window, message, 0, 0);
+}
+
+std::string workFolder;
+
+std::string WorkFile(const std::string& name)
+{
+    return workFolder + "\\" + name;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Fail("cannot write %s", path.c_str());
+        return;
+    }
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+}
+
+// Opens a file beside the source as another program would.
+HANDLE Hold(const std::string& path, DWORD access, DWORD share)
+{
+    return ::CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+}
+
+bool Marked(int n)
+{
+    return (edit.frames[n].edit_flag & EDIT_FRAME_EDIT_FLAG_MARKFRAME) != 0;
+}
+
+// True when every frame is as it started, but for the mark bit on the given ones.
+bool OnlyMarked(const std::set<int>& marked)
+{
+    for (int n = 0; n < frameCount; ++n) {
+        FRAME_STATUS expected = OriginalStatus(n);
+        if (marked.count(n)) {
+            expected.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+        }
+        if (std::memcmp(&expected, &edit.frames[n], sizeof expected) != 0) {
+            std::printf("  frame %d differs\n", n);
+            return false;
+        }
+    }
+    return true;
+}
+
+using Calls = std::vector<std::string>;
+
+// Starts a scenario with a closed file, then opens the given source.
+void Begin(const char* name, const std::string& sourceFile)
+{
+    scenario = name;
+    Send(WM_FILTER_FILE_CLOSE);
+    Reset();
+    edit.source = WorkFile(sourceFile);
+    ::SetWindowTextA(window, "");
+    edit.calls.clear();
+}
+
+void CheckRecord(HMODULE module)
+{
+    scenario = "registration record";
+    using GetFilterTableFunction = FILTER_DLL*(__stdcall*)();
+    auto getFilterTable = reinterpret_cast<GetFilterTableFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "GetFilterTable")));
+    if (getFilterTable == nullptr) {
+        Fail("GetFilterTable is not exported");
+        return;
+    }
+    CHECK(::GetProcAddress(module, "_GetFilterTable@0") == nullptr);
+    CHECK(::GetProcAddress(module, "GetFilterTable@0") == nullptr);
+
+    table = getFilterTable();
+    CHECK(table != nullptr);
+    if (table == nullptr) {
+        return;
+    }
+    CHECK(getFilterTable() == table);
+
+    CHECK(table->flag == 0x0004F004);
+    CHECK(table->x == 320);
+    CHECK(table->y == 0);
+    std::string name = table->name ? table->name : "";
+    CHECK(name == Cp932("cueHarvest連携を有効にする　"));
+    CHECK(name.size() >= 2 && name.substr(name.size() - 2) == "\x81\x40");
+    CHECK(table->information && std::string(table->information) ==
+                                    Cp932("cueHarvest連携プラグイン v0.01 by Tessellwick"));
+    CHECK(table->func_WndProc != nullptr);
+
+    // Every other field is zero or null.
+    FILTER_DLL rest = *table;
+    rest.flag = rest.x = 0;
+    rest.name = rest.information = nullptr;
+    rest.func_WndProc = nullptr;
+    FILTER_DLL zero;
+    std::memset(&zero, 0, sizeof zero);
+    CHECK(std::memcmp(&rest, &zero, sizeof zero) == 0);
+
+    // The editor may write to the record: it must not sit in read-only pages.
+    MEMORY_BASIC_INFORMATION memory = {};
+    ::VirtualQuery(table, &memory, sizeof memory);
+    const DWORD writable =
+        PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    CHECK((memory.Protect & writable) != 0);
+}
+
+void CheckStates()
+{
+    const std::string list = WorkFile("a.ts.txt");
+    ::DeleteFileA(list.c_str());
+
+    Begin("window hidden", "a.ts");
+    WriteFile(list, "1\n");
+    edit.shown = false;
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == idle);
+    CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "caption"}));
+    CHECK(OnlyMarked({}));
+
+    Begin("no video", "a.ts");
+    edit.fileFlag = FILE_INFO_FLAG_AUDIO;
+    Send(WM_FILTER_UPDATE);
+    CHECK(Caption() == idle);
+    CHECK(OnlyMarked({}));
+
+    Begin("file info refused", "a.ts");
+    edit.fileInfoRefused = true;
+    Send(WM_FILTER_UPDATE);
+    CHECK(Caption() == idle);
+    CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "caption"}));
+
+    Begin("missing list, then it appears", "a.ts");
+    ::DeleteFileA(list.c_str());
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == failure);
+    Send(WM_FILTER_UPDATE);
+    CHECK(Caption() == failure);
+    WriteFile(list, "3\r\n7\r\n");
+    edit.calls.clear();
+    Send(WM_FILTER_UPDATE);
+    CHECK(Caption() == done);
+    CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_status 3",
+                               "set_frame_status 3", "get_frame_status 7", "set_frame_status 7",
+                               "caption"}));
+    CHECK(OnlyMarked({3, 7}));
+
+    scenario = "applied is quiet";
+    edit.calls.clear();
+    ::SetWindowTextA(window, "unchanged");
+    edit.calls.clear();
+    Send(WM_FILTER_UPDATE);
+    Send(WM_FILTER_FILE_OPEN);
+    Send(WM_PAINT);
+    Send(WM_USER + 99);
+    Send(WM_FILTER_FILE_CLOSE + 1);
+    CHECK(edit.calls.empty());
+    CHECK(Caption() == "unchanged");
+
+    scenario = "close and reopen";
+    Send(WM_FILTER_FILE_CLOSE);
+    CHECK(edit.calls.empty());
+    CHECK(Caption() == "unchanged");
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == done);
+    CHECK(OnlyMarked({3, 7}));
+
+    Begin("empty list", "a.ts");
+    WriteFile(list, "");
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == done);
+    CHECK(OnlyMarked({}));
+    edit.calls.clear();
+    Send(WM_FILTER_UPDATE);
+    CHECK(edit.calls.empty());
+}
+
+void CheckFiles()
+{
+    Begin("name in code page 932", "録画 表示.ts");
+    std::string source = edit.source;
+    edit.source = workFolder + "\\" + Cp932("録画 表示.ts");
+    WriteFile(edit.source + ".txt", "5\n");
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == done);
+    CHECK(OnlyMarked({5}));
+
+    const std::string list = WorkFile("held.ts.txt");
+    WriteFile(list, "9\n");
+
+    Begin("list held for writing", "held.ts");
+    HANDLE writer = Hold(list, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    CHECK(writer != INVALID_HANDLE_VALUE);
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == failure);
+    CHECK(OnlyMarked({}));
+    ::CloseHandle(writer);
+    Send(WM_FILTER_UPDATE);
+    CHECK(Caption() == done);
+    CHECK(OnlyMarked({9}));
+
+    Begin("list held by a reader that shares it", "held.ts");
+    HANDLE reader = Hold(list, GENERIC_READ, FILE_SHARE_READ);
+    CHECK(reader != INVALID_HANDLE_VALUE);
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == done);
+    CHECK(OnlyMarked({9}));
+    ::CloseHandle(reader);
+
+    Begin("list held by a reader that shares nothing", "held.ts");
+    HANDLE exclusive = Hold(list, GENERIC_READ, 0);
+    CHECK(exclusive != INVALID_HANDLE_VALUE);
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == failure);
+    ::CloseHandle(exclusive);
+
+    Begin("others while the plug-in reads", "held.ts");
+    bool tried = false;
+    edit.during = [&](const std::string& call) {
+        if (call != "get_frame_status 9") {
+            return;
+        }
+        tried = true;
+        HANDLE otherWriter = Hold(list, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        CHECK(otherWriter == INVALID_HANDLE_VALUE);
+        if (otherWriter != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(otherWriter);
+        }
+        HANDLE otherReader = Hold(list, GENERIC_READ, FILE_SHARE_READ);
+        CHECK(otherReader != INVALID_HANDLE_VALUE);
+        ::CloseHandle(otherReader);
+    };
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(tried);
+    CHECK(Caption() == done);
+
+    Begin("a folder named like the list", "folder.ts");
+    ::CreateDirectoryA(WorkFile("folder.ts.txt").c_str(), nullptr);
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == failure);
+
+    Begin("name too long for the path buffer", "x");
+    edit.source = workFolder + "\\" + std::string(800, 'n');
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == failure);
+}
+
+void CheckReadingRule()
+{
+    const std::string list = WorkFile("rule.ts.txt");
+    for (const ReadCase& c : readCases) {
+        Begin(c.name, "rule.ts");
+        WriteFile(list, c.bytes);
+        Send(WM_FILTER_FILE_OPEN);
+        CHECK(Caption() == done);
+        CHECK(edit.gets == c.expected);
+    }
+}
+
+void CheckRefusalsAndNesting()
+{
+    const std::string list = WorkFile("a.ts.txt");
+
+    Begin("refused frames", "a.ts");
+    edit.refused = {4};
+    WriteFile(list, "2\n4\n-1\n64\n6\n");
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_status 2",
+                               "set_frame_status 2", "get_frame_status 4", "get_frame_status -1",
+                               "get_frame_status 64", "get_frame_status 6", "set_frame_status 6",
+                               "caption"}));
+    CHECK(Caption() == done);
+    CHECK(OnlyMarked({2, 6}));
+
+    for (const char* inside : {"get_frame_status 2", "set_frame_status 2", "caption"}) {
+        Begin("nested update", "a.ts");
+        scenario += std::string(" inside ") + inside;
+        WriteFile(list, "2\n3\n");
+        int nested = 0;
+        edit.during = [&](const std::string& call) {
+            if (call == inside && nested++ == 0) {
+                Send(WM_FILTER_UPDATE);
+                Send(WM_FILTER_FILE_OPEN);
+            }
+        };
+        Send(WM_FILTER_FILE_OPEN);
+        CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_status 2",
+                                   "set_frame_status 2", "get_frame_status 3",
+                                   "set_frame_status 3", "caption"}));
+        CHECK(Caption() == done);
+        CHECK(OnlyMarked({2, 3}));
+    }
+
+    Begin("marks are kept", "a.ts");
+    edit.frames[2].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+    WriteFile(list, "2\n2\n");
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Marked(2));
+    CHECK(OnlyMarked({2}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::printf("usage: wine_host <plug-in .auf> <work folder>\n");
+        return 2;
+    }
+    if (::GetACP() != 932) {
+        std::printf("the code page is %u, not 932: run with LC_ALL=ja_JP.UTF-8\n", ::GetACP());
+        return 2;
+    }
+    workFolder = argv[2];
+    ::CreateDirectoryA(workFolder.c_str(), nullptr);
+
+    HMODULE module = ::LoadLibraryA(argv[1]);
+    if (module == nullptr) {
+        std::printf("cannot load %s (error %lu)\n", argv[1], ::GetLastError());
+        return 1;
+    }
+    CheckRecord(module);
+    if (table == nullptr || table->func_WndProc == nullptr) {
+        std::printf("%d failure(s)\n", failures);
+        return 1;
+    }
+
+    BuildExfunc();
+    filter = *table;
+    filter.exfunc = &exfunc;
+    filter.dll_hinst = module;
+
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = ::GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "FilterWindow";
+    ::RegisterClassA(&windowClass);
+    window = ::CreateWindowExA(0, "FilterWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               windowClass.hInstance, nullptr);
+    if (window == nullptr) {
+        std::printf("cannot create a window (error %lu)\n", ::GetLastError());
+        return 1;
+    }
+    filter.hwnd = window;
+
+    CheckStates();
+    CheckFiles();
+    CheckReadingRule();
+    CheckRefusalsAndNesting();
+
+    ::DestroyWindow(window);
+    std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
+    return failures ? 1 : 0;
+}
