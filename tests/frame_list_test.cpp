@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,80 @@ TEST_P(ReadingRule, ReaderGivesEntriesFromFile)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadingRule, testing::ValuesIn(readCases),
                          [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+// The reading rule written a second, plainer way: whole-input string work
+// instead of a byte-at-a-time state machine.
+Entries ReferenceRead(std::string bytes)
+{
+    bytes = bytes.substr(0, bytes.find('\x1A'));
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+        bytes.erase(0, 3);
+    }
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back();
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            lines.back() += c;
+        }
+    }
+    Entries entries;
+    for (const std::string& line : lines) {
+        size_t start = line.find_first_not_of(" \t\v\f");
+        if (start == std::string::npos) {
+            continue;
+        }
+        bool negative = line[start] == '-';
+        if (line[start] == '-' || line[start] == '+') {
+            ++start;
+        }
+        size_t end = start;
+        while (end < line.size() && line[end] >= '0' && line[end] <= '9') {
+            ++end;
+        }
+        std::string digits = line.substr(start, end - start);
+        if (digits.empty()) {
+            continue;
+        }
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+        if (digits.size() > 10) {
+            continue;
+        }
+        long long value = std::stoll(digits) * (negative ? -1 : 1);
+        if (value >= INT32_MIN && value <= INT32_MAX) {
+            entries.push_back(static_cast<int32_t>(value));
+        }
+    }
+    return entries;
+}
+
+TEST(FrameListScanner, AgreesWithPlainReadingOnRandomInput)
+{
+    // Bytes chosen to meet every branch often: digits, blanks, signs, every
+    // line end, Ctrl-Z, byte-order-mark bytes, NUL, Shift_JIS and text.
+    const std::string pieces[] = {"0", "1", "7", "9", " ", "\t", "\v", "\f", "\r", "\n", "\r\n",
+                                  "+", "-", "\x1A", "\xEF", "\xBB", "\xBF", "\xEF\xBB\xBF",
+                                  std::string(1, '\0'), "\x81\x40", "x", "e", "2147483647",
+                                  "2147483648", "4294967296", "000"};
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 24);
+    for (int round = 0; round < 100000; ++round) {
+        std::string bytes;
+        for (int n = length(random); n > 0; --n) {
+            bytes += pieces[pick(random)];
+        }
+        // Ctrl-Z is rare in real lists; keep most inputs free of it.
+        if (round % 8 != 0) {
+            bytes.erase(std::remove(bytes.begin(), bytes.end(), '\x1A'), bytes.end());
+        }
+        ASSERT_EQ(ScanAll(bytes), ReferenceRead(bytes)) << testing::PrintToString(bytes);
+    }
+}
 
 TEST(FrameListReader, LineEndSplitAcrossReadBuffers)
 {
