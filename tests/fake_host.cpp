@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "distinct_status.h"
 #include "marking.h"
 
 namespace {
@@ -121,20 +122,9 @@ const std::vector<std::string>& FakeHost::Captions() const
 
 std::vector<FRAME_STATUS> DistinctFrames(int count)
 {
-    std::vector<FRAME_STATUS> frames(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        FRAME_STATUS& status = frames[static_cast<size_t>(i)];
-        status.video = 1000 + i;
-        status.audio = 2000 + i;
-        status.inter = i % 3;
-        status.index24fps = i;
-        status.config = 7;
-        status.vcm = i % 2;
-        status.edit_flag = (i % 4 == 0 ? EDIT_FRAME_EDIT_FLAG_KEYFRAME : 0) |
-                           (i % 5 == 0 ? EDIT_FRAME_EDIT_FLAG_NULLFRAME : 0);
-        for (int k = 0; k < 9; ++k) {
-            status.reserve[k] = i * 100 + k;
-        }
+    std::vector<FRAME_STATUS> frames;
+    for (int n = 0; n < count; ++n) {
+        frames.push_back(DistinctStatus(n));
     }
     return frames;
 }

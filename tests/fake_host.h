@@ -42,8 +42,7 @@ struct FakeHost {
     std::function<void(const std::string& call)> during;
 };
 
-// Each frame i of the edit gets a distinct status, so that a copy from one
-// frame to another shows.
+// An edit whose frame n has DistinctStatus(n).
 std::vector<FRAME_STATUS> DistinctFrames(int count);
 
 std::string Cp932(const char* utf8);

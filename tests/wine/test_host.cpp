@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "distinct_status.h"
 #include "host_abi.h"
 #include "read_cases.h"
 
@@ -76,22 +77,6 @@ EXFUNC exfunc;
 HWND window;
 FILTER_DLL* table;
 
-FRAME_STATUS OriginalStatus(int n)
-{
-    FRAME_STATUS status = {};
-    status.video = 1000 + n;
-    status.audio = 2000 + n;
-    status.inter = n % 3;
-    status.index24fps = n;
-    status.config = 5;
-    status.vcm = n % 2;
-    status.edit_flag = n % 4 == 0 ? EDIT_FRAME_EDIT_FLAG_KEYFRAME : 0;
-    for (int k = 0; k < 9; ++k) {
-        status.reserve[k] = n * 100 + k;
-    }
-    return status;
-}
-
 void Reset()
 {
     edit.shown = true;
@@ -100,7 +85,7 @@ void Reset()
     edit.refused.clear();
     edit.during = nullptr;
     for (int n = 0; n < frameCount; ++n) {
-        edit.frames[n] = OriginalStatus(n);
+        edit.frames[n] = DistinctStatus(n);
     }
     edit.calls.clear();
     edit.gets.clear();
@@ -248,7 +233,7 @@ bool Marked(int n)
 bool OnlyMarked(const std::set<int>& marked)
 {
     for (int n = 0; n < frameCount; ++n) {
-        FRAME_STATUS expected = OriginalStatus(n);
+        FRAME_STATUS expected = DistinctStatus(n);
         if (marked.count(n)) {
             expected.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
         }
