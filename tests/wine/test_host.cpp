@@ -346,7 +346,6 @@ void CheckStates()
     CHECK(OnlyMarked({3, 7}));
 
     scenario = "applied is quiet";
-    edit.calls.clear();
     ::SetWindowTextA(window, "unchanged");
     edit.calls.clear();
     Send(WM_FILTER_UPDATE);
@@ -377,9 +376,7 @@ void CheckStates()
 
 void CheckFiles()
 {
-    Begin("name in code page 932", "録画 表示.ts");
-    std::string source = edit.source;
-    edit.source = workFolder + "\\" + Cp932("録画 表示.ts");
+    Begin("name in code page 932", Cp932("録画 表示.ts"));
     WriteFile(edit.source + ".txt", "5\n");
     Send(WM_FILTER_FILE_OPEN);
     CHECK(Caption() == done);
