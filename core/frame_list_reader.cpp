@@ -38,7 +38,10 @@ bool FrameListReader::Next(int32_t* frame)
                 return ScanEnd(scanner, frame);
             }
         }
-        if (ScanByte(scanner, buffer[position++], frame)) {
+        const unsigned char* at = buffer + position;
+        bool found = ScanBytes(scanner, &at, buffer + length, frame);
+        position = static_cast<size_t>(at - buffer);
+        if (found) {
             return true;
         }
     }

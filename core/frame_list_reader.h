@@ -31,5 +31,5 @@ struct FrameListReader {
     FrameListScanner scanner;
     size_t length;
     size_t position;
-    unsigned char buffer[1024];
+    unsigned char buffer[4096];
 };

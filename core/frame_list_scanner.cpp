@@ -1,5 +1,6 @@
 #include "frame_list_scanner.h"
 
+
 namespace {
 
 using State = FrameListScanner::State;

@@ -1,5 +1,6 @@
-// Turns the bytes of a frame list into frame numbers, one byte at a time, in
-// constant memory whatever the line lengths.
+// Turns the bytes of a frame list into frame numbers, in constant memory
+// whatever the line lengths: a byte at a time, or a block at a time with the
+// common lines read eight bytes at once.
 //
 // An entry is a whole line. A line ends at LF, at CR LF, at a lone CR, or at the
 // end of the input; a Ctrl-Z byte (0x1A) ends the input wherever it stands. A
@@ -12,7 +13,10 @@
 // 32-bit signed range.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct FrameListScanner {
     enum class State : unsigned char {
@@ -30,6 +34,8 @@ struct FrameListScanner {
     bool negative;
     bool tooLarge;
     uint32_t magnitude;
+    unsigned char plainDigits;   // the last plain line's digits and line end,
+    unsigned char plainLineEnd;  // tried first on the next; 0 when none yet
 };
 
 void ScanStart(FrameListScanner& scanner);
@@ -38,10 +44,92 @@ void ScanStart(FrameListScanner& scanner);
 // entry, and stores its frame number.
 bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame);
 
+// Feeds the bytes from *at up to end, and stops after the first line that gives
+// an entry, storing its frame number and returning true, or at end, or when the
+// input has ended (Ctrl-Z). *at is left after the last byte used. Gives the
+// same entries as ScanByte on each byte, only faster on plain number lines.
+inline bool ScanBytes(FrameListScanner& scanner, const unsigned char** at,
+                      const unsigned char* end, int32_t* frame);
+
 // Ends the input. Returns true when the last, unterminated line gives an entry.
 bool ScanEnd(FrameListScanner& scanner, int32_t* frame);
 
 inline bool ScanEnded(const FrameListScanner& scanner)
 {
     return scanner.state == FrameListScanner::State::Ended;
+}
+
+// The reader spends most of its time below, so it is inline.
+
+// For ScanBytes: reads a line of one to eight digits ended by LF or CR LF, from at least eight
+// bytes at p, eight at a time. Returns the bytes the line takes, or 0 when the
+// line is anything else, for the state machine to read.
+inline size_t ScanPlainLine(FrameListScanner& scanner, const unsigned char* p,
+                            const unsigned char* end, int32_t* frame)
+{
+    static_assert(std::endian::native == std::endian::little);
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    // Digits become 0..9, every other byte 10 or more.
+    uint64_t values = word ^ 0x3030303030303030u;
+    // High bit of each byte of 10 or more; a carry out of a non-digit byte can
+    // only mark bytes after it, so the lowest mark is exact.
+    uint64_t nonDigits = ((values + 0x7676767676767676u) | values) & 0x8080808080808080u;
+
+    // Lines come in runs of one length. Trying the last length first lets the
+    // processor start on the next line before this one is read.
+    size_t digits = scanner.plainDigits;
+    size_t lineEnd = scanner.plainLineEnd;
+    uint64_t endBytes = lineEnd == 1 ? '\n' : '\r' | '\n' << 8;
+    uint64_t endMask = lineEnd == 1 ? 0xFF : 0xFFFF;
+    if (digits == 0 || (nonDigits & ((uint64_t{1} << 8 * digits) - 1)) != 0 ||
+        ((word >> 8 * digits) & endMask) != endBytes) {
+        digits = nonDigits == 0 ? 8 : static_cast<size_t>(std::countr_zero(nonDigits)) / 8;
+        if (digits == 0) {
+            return 0;
+        }
+        // The two bytes after the digits, from the word while it holds them.
+        unsigned after = digits <= 6 ? static_cast<unsigned>(word >> (8 * digits)) & 0xFFFF
+                         : p + digits + 1 < end ? p[digits] | unsigned{p[digits + 1]} << 8
+                                                : 0;
+        lineEnd = (after & 0xFF) == '\n' ? 1 : after == ('\r' | '\n' << 8) ? 2 : 0;
+        if (lineEnd == 0) {
+            return 0;
+        }
+        bool inWord = digits + lineEnd <= 8;
+        scanner.plainDigits = inWord ? static_cast<unsigned char>(digits) : 0;
+        scanner.plainLineEnd = static_cast<unsigned char>(lineEnd);
+    }
+    // Leading zeros fill the word up to eight digits, first digit in the
+    // lowest byte; then pairs, fours and eights are summed in place.
+    values <<= 8 * (8 - digits);
+    values = (values * 10 + (values >> 8)) & 0x00FF00FF00FF00FFu;
+    values = (values * 100 + (values >> 16)) & 0x0000FFFF0000FFFFu;
+    values = (values * 10000 + (values >> 32)) & 0xFFFFFFFFu;
+    *frame = static_cast<int32_t>(values);  // at most 99999999
+    return digits + lineEnd;
+}
+
+inline bool ScanBytes(FrameListScanner& scanner, const unsigned char** at, const unsigned char* end,
+               int32_t* frame)
+{
+    const unsigned char* p = *at;
+    while (p != end && scanner.state != FrameListScanner::State::Ended) {
+        // Most lines are a number of a few digits and a line end. At the start
+        // of such a line, with no CR pending, read it whole; anything else goes
+        // through the state machine a byte at a time.
+        if (scanner.state == FrameListScanner::State::LineStart && !scanner.afterCr && end - p >= 8) {
+            size_t used = ScanPlainLine(scanner, p, end, frame);
+            if (used != 0) {
+                *at = p + used;
+                return true;
+            }
+        }
+        if (ScanByte(scanner, *p++, frame)) {
+            *at = p;
+            return true;
+        }
+    }
+    *at = p;
+    return false;
 }

@@ -25,9 +25,19 @@ FakeHost& HostOf(void* editp)
 
 void Enter(FakeHost& host, const std::string& call)
 {
-    host.calls.push_back(call);
+    if (host.recordCalls) {
+        host.calls.push_back(call);
+    }
     if (host.during) {
         host.during(call);
+    }
+}
+
+// Enter for a frame operation, naming the call only when someone looks at it.
+void EnterFrame(FakeHost& host, const char* operation, int n)
+{
+    if (host.recordCalls || host.during) {
+        Enter(host, std::string(operation) + " " + std::to_string(n));
     }
 }
 
@@ -61,7 +71,7 @@ bool Known(const FakeHost& host, int n)
 BOOL GetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
 {
     FakeHost& host = HostOf(editp);
-    Enter(host, "get_frame_status " + std::to_string(n));
+    EnterFrame(host, "get_frame_status", n);
     if (!Known(host, n)) {
         return FALSE;
     }
@@ -72,7 +82,7 @@ BOOL GetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
 BOOL SetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
 {
     FakeHost& host = HostOf(editp);
-    Enter(host, "set_frame_status " + std::to_string(n));
+    EnterFrame(host, "set_frame_status", n);
     if (!Known(host, n)) {
         return FALSE;
     }

@@ -34,8 +34,10 @@ struct FakeHost {
     std::set<int> refusedFrames;
 
     // "get_file_info", "is_filter_window_disp", "get_frame_status 7",
-    // "set_frame_status 7", "caption", in call order.
+    // "set_frame_status 7", "caption", in call order. Off for benchmarks, where
+    // building the names would cost more than the pass.
     std::vector<std::string> calls;
+    bool recordCalls = true;
 
     // Called at the start of every host operation and caption change, with the
     // name the call log uses.

@@ -1,68 +1,270 @@
-// Throughput of reading frame lists; run by hand, not part of the test suite:
-//   cmake --build --preset native --target frame_list_bench
-//   build/native/tests/frame_list_bench
+// How fast a frame list is read, against the floor (a memchr line count over
+// the same reads) and against the plain fgets-and-strtol reader; and whether
+// memory stays flat as lists grow. Run by ./bench.sh, never by the tests.
+//
+// The lists are written to a temporary folder: 1M and 10M entries, LF and CR LF.
+// The last three lines printed are the figures to watch, from medians:
+//   reader_vs_linecount  reader time / line-count time (worst list)
+//   naive_vs_reader      fgets+strtol time / reader time (worst list)
+//   rss_growth_kib       peak RSS reading 10M entries minus reading 1M, in KiB
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
 #include "frame_list_reader.h"
 #include "temp_dir.h"
 
 namespace {
 
-// A typical list: one frame number per CR LF line, ascending.
-std::string TypicalList(int entries)
+// Numbers from a five-hour recording at 30 fps, ascending in runs, as a list
+// made from scene changes or cue points would be.
+constexpr int recordingFrames = 540000;
+
+struct List {
+    std::string label;   // "1M_lf"
+    std::string source;  // the video's name; the list is source + ".txt"
+    int entries;
+};
+
+void WriteList(const std::string& path, int entries, const char* lineEnd)
 {
-    std::string bytes;
-    for (int i = 0; i < entries; ++i) {
-        bytes += std::to_string(i * 3) + "\r\n";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::perror(path.c_str());
+        std::exit(1);
     }
-    return bytes;
+    std::mt19937 random(static_cast<unsigned>(entries));
+    std::uniform_int_distribution<int> jitter(0, 2);
+    for (int i = 0; i < entries; ++i) {
+        int frame = static_cast<int>((int64_t{i} * 3 + jitter(random)) % recordingFrames);
+        std::fprintf(file, "%d%s", frame, lineEnd);
+    }
+    std::fclose(file);
 }
 
-void ScanBytes(benchmark::State& state)
+int64_t ReadWithReader(const std::string& source)
 {
-    std::string bytes = TypicalList(static_cast<int>(state.range(0)));
+    FrameListReader reader;
+    if (!reader.Open(source.c_str())) {
+        std::fprintf(stderr, "cannot open %s.txt\n", source.c_str());
+        std::exit(1);
+    }
+    int64_t sum = 0;
+    int32_t frame = 0;
+    while (reader.Next(&frame)) {
+        sum += frame;
+    }
+    reader.Close();
+    return sum;
+}
+
+void Reader(benchmark::State& state, const List* list)
+{
     for (auto _ : state) {
-        FrameListScanner scanner;
-        ScanStart(scanner);
-        int32_t frame = 0;
-        int64_t sum = 0;
-        for (unsigned char byte : bytes) {
-            if (ScanByte(scanner, byte, &frame)) {
-                sum += frame;
+        benchmark::DoNotOptimize(ReadWithReader(list->source));
+    }
+    state.SetItemsProcessed(state.iterations() * list->entries);
+}
+
+// Counts LFs through the reader's own file layer and buffer size: what any
+// reader must at least spend to find the lines.
+void LineCount(benchmark::State& state, const List* list)
+{
+    std::string path = list->source + ".txt";
+    for (auto _ : state) {
+        ListFileHandle file;
+        if (!ListFileOpen(path.c_str(), &file)) {
+            state.SkipWithError("list did not open");
+            return;
+        }
+        unsigned char buffer[sizeof FrameListReader{}.buffer];
+        int64_t lines = 0;
+        size_t got;
+        while ((got = ListFileRead(file, buffer, sizeof buffer)) != 0) {
+            const unsigned char* at = buffer;
+            const unsigned char* end = buffer + got;
+            while ((at = static_cast<const unsigned char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr) {
+                ++lines;
+                ++at;
             }
         }
+        ListFileClose(file);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(state.iterations() * list->entries);
+}
+
+// The reader a first version would write: fgets into a short line, then strtol.
+void Naive(benchmark::State& state, const List* list)
+{
+    std::string path = list->source + ".txt";
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "r");
+        if (file == nullptr) {
+            state.SkipWithError("list did not open");
+            return;
+        }
+        char line[10];
+        int64_t sum = 0;
+        while (std::fgets(line, sizeof line, file) != nullptr) {
+            sum += std::strtol(line, nullptr, 10);
+        }
+        std::fclose(file);
         benchmark::DoNotOptimize(sum);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.SetItemsProcessed(state.iterations() * list->entries);
 }
-BENCHMARK(ScanBytes)->Arg(100000);
 
-void ReadFile(benchmark::State& state)
+// A whole pass as the editor drives it: file closed, then opened, on an edit
+// as long as the recording, every frame readable.
+void MarkingPass(benchmark::State& state, const List* list)
 {
-    TempDir dir;
-    std::string bytes = TypicalList(static_cast<int>(state.range(0)));
-    dir.Write("a.ts.txt", bytes);
-    std::string source = dir.File("a.ts");
+    FakeHost host;
+    host.recordCalls = false;
+    host.sourceName = list->source.c_str();
+    host.frames.assign(recordingFrames, FRAME_STATUS{});
     for (auto _ : state) {
-        FrameListReader reader;
-        if (!reader.Open(source.c_str())) {
-            state.SkipWithError("list did not open");
+        host.Send(WM_FILTER_FILE_CLOSE);
+        host.Send(WM_FILTER_FILE_OPEN);
+    }
+    state.SetItemsProcessed(state.iterations() * list->entries);
+}
+
+// The process's own peak resident memory in KiB (VmHWM). Unlike a child's
+// rusage, it leaves out what the process held before exec, when it was still a
+// copy of the benchmark.
+long OwnPeakRss()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kib = -1;
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) {
             break;
         }
-        int32_t frame = 0;
-        int64_t sum = 0;
-        while (reader.Next(&frame)) {
-            sum += frame;
-        }
-        reader.Close();
-        benchmark::DoNotOptimize(sum);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return kib;
 }
-BENCHMARK(ReadFile)->Arg(1000)->Arg(100000);
+
+// Peak RSS, in KiB, of a fresh process of this program that reads one list.
+long PeakRssReading(const std::string& self, const std::string& source)
+{
+    std::string command = "'" + self + "' --read-list '" + source + "'";
+    std::FILE* child = ::popen(command.c_str(), "r");
+    long kib = -1;
+    if (child == nullptr || std::fscanf(child, "%ld", &kib) != 1 || ::pclose(child) != 0 ||
+        kib <= 0) {
+        std::fprintf(stderr, "the reading process failed: %s\n", command.c_str());
+        std::exit(1);
+    }
+    return kib;
+}
+
+// Keeps the median of every benchmark, by name, besides printing as usual.
+struct MedianKeeper : benchmark::ConsoleReporter {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "median") {
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--read-list") == 0) {
+        benchmark::DoNotOptimize(ReadWithReader(argv[2]));
+        std::printf("%ld\n", OwnPeakRss());
+        return 0;
+    }
+    char self[4096] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        std::perror("/proc/self/exe");
+        return 1;
+    }
+
+    TempDir dir;
+    std::vector<List> lists = {
+        {"1M_lf", dir.File("1M_lf.ts"), 1000000},
+        {"1M_crlf", dir.File("1M_crlf.ts"), 1000000},
+        {"10M_lf", dir.File("10M_lf.ts"), 10000000},
+        {"10M_crlf", dir.File("10M_crlf.ts"), 10000000},
+    };
+    for (const List& list : lists) {
+        WriteList(list.source + ".txt", list.entries,
+                  list.label.ends_with("crlf") ? "\r\n" : "\n");
+    }
+
+    for (const List& list : lists) {
+        benchmark::RegisterBenchmark(("reader/" + list.label).c_str(), Reader, &list);
+        benchmark::RegisterBenchmark(("linecount/" + list.label).c_str(), LineCount, &list);
+        benchmark::RegisterBenchmark(("naive/" + list.label).c_str(), Naive, &list);
+        benchmark::RegisterBenchmark(("marking/" + list.label).c_str(), MarkingPass, &list);
+    }
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::string unit = "--benchmark_time_unit=ms";
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data(), unit.data()});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    MedianKeeper reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    double readerVsLineCount = 0;
+    double naiveVsReader = 1e300;
+    bool complete = true;  // a --benchmark_filter may leave lists out
+    std::printf("\n%-10s %10s %10s %10s %10s %8s %8s\n", "list", "reader_ms", "lines_ms",
+                "naive_ms", "marking_ms", "r/lines", "naive/r");
+    for (const List& list : lists) {
+        double reader = reporter.medians["reader/" + list.label];
+        double lines = reporter.medians["linecount/" + list.label];
+        double naive = reporter.medians["naive/" + list.label];
+        double marking = reporter.medians["marking/" + list.label];
+        if (reader <= 0 || lines <= 0 || naive <= 0) {
+            std::printf("%-10s not measured\n", list.label.c_str());
+            complete = false;
+            continue;
+        }
+        std::printf("%-10s %10.2f %10.2f %10.2f %10.2f %8.2f %8.2f\n", list.label.c_str(), reader,
+                    lines, naive, marking, reader / lines, naive / reader);
+        readerVsLineCount = std::max(readerVsLineCount, reader / lines);
+        naiveVsReader = std::min(naiveVsReader, naive / reader);
+    }
+
+    if (!complete) {
+        return 0;
+    }
+    long rssGrowth = 0;
+    for (const char* ending : {"lf", "crlf"}) {
+        long small = PeakRssReading(self, dir.File(std::string("1M_") + ending + ".ts"));
+        long large = PeakRssReading(self, dir.File(std::string("10M_") + ending + ".ts"));
+        std::printf("peak_rss_kib %s: 1M=%ld 10M=%ld\n", ending, small, large);
+        rssGrowth = std::max(rssGrowth, large - small);
+    }
+
+    std::printf("reader_vs_linecount=%.2f\n", readerVsLineCount);
+    std::printf("naive_vs_reader=%.2f\n", naiveVsReader);
+    std::printf("rss_growth_kib=%ld\n", rssGrowth);
+    return 0;
+}

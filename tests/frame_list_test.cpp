@@ -8,6 +8,7 @@
 #include "frame_list_reader.h"
 #include "frame_list_scanner.h"
 #include "read_cases.h"
+#include "reference_reading.h"
 #include "temp_dir.h"
 
 // Names the case in test output instead of dumping its bytes.
@@ -35,6 +36,31 @@ Entries ScanAll(const std::string& bytes)
     return entries;
 }
 
+// Feeds the bytes through ScanBytes in pieces of the given sizes, in turn,
+// the way the reader feeds its buffer.
+Entries ScanInBlocks(const std::string& bytes, const std::vector<size_t>& sizes)
+{
+    FrameListScanner scanner;
+    ScanStart(scanner);
+    Entries entries;
+    int32_t frame = 0;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t done = 0;
+    for (size_t piece = 0; done < bytes.size() && !ScanEnded(scanner); ++piece) {
+        size_t size = std::min(sizes[piece % sizes.size()], bytes.size() - done);
+        const unsigned char* at = data + done;
+        while (ScanBytes(scanner, &at, data + done + size, &frame)) {
+            entries.push_back(frame);
+        }
+        EXPECT_TRUE(at == data + done + size || ScanEnded(scanner)) << "a block left unread";
+        done += size;
+    }
+    if (ScanEnd(scanner, &frame)) {
+        entries.push_back(frame);
+    }
+    return entries;
+}
+
 Entries ReadAll(FrameListReader& reader)
 {
     Entries entries;
@@ -52,6 +78,15 @@ TEST_P(ReadingRule, ScannerGivesEntries)
     EXPECT_EQ(ScanAll(GetParam().bytes), GetParam().expected);
 }
 
+TEST_P(ReadingRule, ScannerGivesEntriesInBlocks)
+{
+    const std::vector<size_t> splits[] = {{SIZE_MAX}, {1}, {7}, {8}, {9}, {3, 11}};
+    for (const auto& sizes : splits) {
+        EXPECT_EQ(ScanInBlocks(GetParam().bytes, sizes), GetParam().expected)
+            << "blocks of " << testing::PrintToString(sizes);
+    }
+}
+
 TEST_P(ReadingRule, ReaderGivesEntriesFromFile)
 {
     TempDir dir;
@@ -67,67 +102,21 @@ TEST_P(ReadingRule, ReaderGivesEntriesFromFile)
 INSTANTIATE_TEST_SUITE_P(Cases, ReadingRule, testing::ValuesIn(readCases),
                          [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
-// The reading rule written a second, plainer way: whole-input string work
-// instead of a byte-at-a-time state machine.
-Entries ReferenceRead(std::string bytes)
-{
-    bytes = bytes.substr(0, bytes.find('\x1A'));
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
-        bytes.erase(0, 3);
-    }
-    std::vector<std::string> lines(1);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back();
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            lines.back() += c;
-        }
-    }
-    Entries entries;
-    for (const std::string& line : lines) {
-        size_t start = line.find_first_not_of(" \t\v\f");
-        if (start == std::string::npos) {
-            continue;
-        }
-        bool negative = line[start] == '-';
-        if (line[start] == '-' || line[start] == '+') {
-            ++start;
-        }
-        size_t end = start;
-        while (end < line.size() && line[end] >= '0' && line[end] <= '9') {
-            ++end;
-        }
-        std::string digits = line.substr(start, end - start);
-        if (digits.empty()) {
-            continue;
-        }
-        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
-        if (digits.size() > 10) {
-            continue;
-        }
-        long long value = std::stoll(digits) * (negative ? -1 : 1);
-        if (value >= INT32_MIN && value <= INT32_MAX) {
-            entries.push_back(static_cast<int32_t>(value));
-        }
-    }
-    return entries;
-}
-
-TEST(FrameListScanner, AgreesWithPlainReadingOnRandomInput)
+TEST(FrameListScanner, AgreesWithPlainReadingOnRandomInputAndCuts)
 {
     // Bytes chosen to meet every branch often: digits, blanks, signs, every
     // line end, Ctrl-Z, byte-order-mark bytes, NUL, Shift_JIS and text.
     const std::string pieces[] = {"0", "1", "7", "9", " ", "\t", "\v", "\f", "\r", "\n", "\r\n",
                                   "+", "-", "\x1A", "\xEF", "\xBB", "\xBF", "\xEF\xBB\xBF",
                                   std::string(1, '\0'), "\x81\x40", "x", "e", "2147483647",
-                                  "2147483648", "4294967296", "000"};
+                                  "2147483648", "4294967296", "000",
+                                  // and plain lines of the lengths read eight bytes at a time
+                                  "123456\n", "123456\r\n", "1234567\n", "12345678\n",
+                                  "12345678\r\n", "123456789\n", "42\n", "\n4\r\n"};
     std::mt19937 random(20261214);
     std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
-    std::uniform_int_distribution<int> length(0, 24);
+    std::uniform_int_distribution<int> length(0, 32);
+    std::uniform_int_distribution<size_t> blockSize(1, 24);
     for (int round = 0; round < 100000; ++round) {
         std::string bytes;
         for (int n = length(random); n > 0; --n) {
@@ -137,7 +126,11 @@ TEST(FrameListScanner, AgreesWithPlainReadingOnRandomInput)
         if (round % 8 != 0) {
             bytes.erase(std::remove(bytes.begin(), bytes.end(), '\x1A'), bytes.end());
         }
-        ASSERT_EQ(ScanAll(bytes), ReferenceRead(bytes)) << testing::PrintToString(bytes);
+        Entries expected = ReferenceRead(bytes);
+        ASSERT_EQ(ScanAll(bytes), expected) << testing::PrintToString(bytes);
+        std::vector<size_t> blocks = {blockSize(random), blockSize(random), SIZE_MAX};
+        ASSERT_EQ(ScanInBlocks(bytes, blocks), expected)
+            << testing::PrintToString(bytes) << " in blocks of " << testing::PrintToString(blocks);
     }
 }
 

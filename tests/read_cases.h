@@ -68,4 +68,13 @@ inline const ReadCase readCases[] = {
     {"long_text_after_number", "42" + std::string(100000, 'x') + "\n7\n", {42, 7}},
     {"long_number", std::string(5000, '9') + "\n7\n", {7}},
     {"long_zero_prefix", std::string(5000, '0') + "13\n", {13}},
+    // Runs of lines of one length, then lines that break the run in each way.
+    {"lines_change_length", "123456\n654321\n12345\n1234567\n12345678\n123456789\n99999999\n1\n",
+     {123456, 654321, 12345, 1234567, 12345678, 123456789, 99999999, 1}},
+    {"run_then_other_line_end", "123456\n654321\r\n111111\r222222\r\n333333\n444444",
+     {123456, 654321, 111111, 222222, 333333, 444444}},
+    {"run_then_text_in_place_of_end", "123456\n654321\n12345x\n123456 \n1234567\n",
+     {123456, 654321, 12345, 123456, 1234567}},
+    {"run_then_ctrl_z_in_place_of_end", "123456\n654321\n111111\x1A\n222222\n", {123456, 654321, 111111}},
+    {"run_then_sign_and_blank", "123456\n-23456\n 23456\n123456\n", {123456, -23456, 23456, 123456}},
 };

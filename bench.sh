@@ -1,0 +1,12 @@
+#!/bin/sh
+# Measures frame-list reading on generated lists of 1M and 10M entries (Release
+# build, Google Benchmark). Not a test: the figures depend on the machine.
+set -eu
+cd "$(dirname "$0")"
+. scripts/setup.sh
+
+ensure_packages cmake ninja-build g++ libgtest-dev libbenchmark-dev
+
+cmake --preset native
+cmake --build --preset native --target frame_list_bench
+exec build/native/tests/frame_list_bench "$@"

@@ -1,0 +1,58 @@
+// The reading rule written a second, plainer way, to check the scanner against:
+// whole-input string work instead of a byte-at-a-time state machine.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "read_cases.h"
+
+inline Entries ReferenceRead(std::string bytes)
+{
+    bytes = bytes.substr(0, bytes.find('\x1A'));
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+        bytes.erase(0, 3);
+    }
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back();
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            lines.back() += c;
+        }
+    }
+    Entries entries;
+    for (const std::string& line : lines) {
+        size_t start = line.find_first_not_of(" \t\v\f");
+        if (start == std::string::npos) {
+            continue;
+        }
+        bool negative = line[start] == '-';
+        if (line[start] == '-' || line[start] == '+') {
+            ++start;
+        }
+        size_t end = start;
+        while (end < line.size() && line[end] >= '0' && line[end] <= '9') {
+            ++end;
+        }
+        std::string digits = line.substr(start, end - start);
+        if (digits.empty()) {
+            continue;
+        }
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+        if (digits.size() > 10) {
+            continue;
+        }
+        long long value = std::stoll(digits) * (negative ? -1 : 1);
+        if (value >= INT32_MIN && value <= INT32_MAX) {
+            entries.push_back(static_cast<int32_t>(value));
+        }
+    }
+    return entries;
+}
