@@ -118,6 +118,8 @@ FakeHost::FakeHost() : hwnd(reinterpret_cast<HWND>(static_cast<intptr_t>(nextWin
 FakeHost::~FakeHost()
 {
     current = nullptr;
+    // Fuzzing makes millions of hosts; keep no log of the gone ones.
+    captionLog.erase(hwnd);
 }
 
 BOOL FakeHost::Send(UINT message)

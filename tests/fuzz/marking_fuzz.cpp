@@ -1,0 +1,119 @@
+// Fuzzes a whole marking pass against the fake editor. Input: 10 header bytes,
+// then the list's bytes. Header: the edit's length (byte 0, mod 33 frames);
+// frames that refuse to be read or stored (bytes 1-4, a bit per frame); frames
+// marked beforehand (bytes 5-8); byte 9: low 7 bits the read size (0: as much as
+// the reader asks), high bit update instead of file-open as the message.
+//
+// The small edit makes numbers past its end, negative and refused numbers all
+// common. The pass must ask for each entry in turn, store only a frame it has
+// just read successfully, change nothing but the mark bit, mark exactly the
+// listed frames the editor knows, and then say so; a second message must do
+// nothing.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "distinct_status.h"
+#include "fake_host.h"
+#include "memory_list_file.h"
+#include "reference_reading.h"
+
+namespace {
+
+void Check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "marking invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+uint32_t Bits(const unsigned char* at)
+{
+    return at[0] | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
+{
+    constexpr size_t headerSize = 10;
+    if (size < headerSize) {
+        return 0;
+    }
+    static const std::string doneCaption = Cp932("フレームリストからマークしました");
+    int frameCount = data[0] % 33;
+    uint32_t refused = Bits(data + 1);
+    uint32_t markedBefore = Bits(data + 5);
+    UINT message = data[9] & 0x80 ? WM_FILTER_UPDATE : WM_FILTER_FILE_OPEN;
+    const unsigned char* list = data + headerSize;
+    size_t listSize = size - headerSize;
+    SetMemoryListFile(list, listSize, data[9] & 0x7F);
+
+    FakeHost host;
+    host.sourceName = "a.ts";
+    for (int n = 0; n < frameCount; ++n) {
+        FRAME_STATUS status = DistinctStatus(n);
+        if (markedBefore >> n & 1) {
+            status.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+        }
+        host.frames.push_back(status);
+        if (refused >> n & 1) {
+            host.refusedFrames.insert(n);
+        }
+    }
+    const std::vector<FRAME_STATUS> before = host.frames;
+    auto known = [&](int32_t n) {
+        return n >= 0 && n < frameCount && (refused >> n & 1) == 0;
+    };
+
+    host.calls.clear();
+    host.Send(message);
+
+    // Every store directly follows a successful read of the same frame.
+    for (size_t i = 0; i < host.calls.size(); ++i) {
+        const std::string& call = host.calls[i];
+        if (call.rfind("set_frame_status ", 0) != 0) {
+            continue;
+        }
+        int32_t n = std::atoi(call.c_str() + std::strlen("set_frame_status "));
+        Check(i > 0 && host.calls[i - 1] == "get_frame_status " + std::to_string(n),
+              "a frame was stored without being read just before");
+        Check(known(n), "a frame was stored after its read was refused");
+    }
+
+    // The exact conversation: the two questions, each entry in turn, the caption.
+    Entries entries = ReferenceRead(std::string(reinterpret_cast<const char*>(list), listSize));
+    std::vector<std::string> expected = {"get_file_info", "is_filter_window_disp"};
+    for (int32_t n : entries) {
+        expected.push_back("get_frame_status " + std::to_string(n));
+        if (known(n)) {
+            expected.push_back("set_frame_status " + std::to_string(n));
+        }
+    }
+    expected.push_back("caption");
+    Check(host.calls == expected, "the pass did not ask for each entry in turn");
+    Check(host.Captions().back() == doneCaption, "the caption is not the done caption");
+    Check(OpenMemoryListFiles() == 0, "the list was not closed once");
+
+    // Only mark bits change, and exactly on the listed frames the editor knows.
+    std::vector<FRAME_STATUS> want = before;
+    for (int32_t n : entries) {
+        if (known(n)) {
+            want[static_cast<size_t>(n)].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+        }
+    }
+    bool same = host.frames.size() == want.size();
+    for (size_t n = 0; same && n < want.size(); ++n) {
+        same = std::memcmp(&host.frames[n], &want[n], sizeof(FRAME_STATUS)) == 0;
+    }
+    Check(same, "a status changed other than by setting the mark of a listed frame");
+
+    // Once per file: the next message finds the list applied.
+    host.calls.clear();
+    host.Send(message);
+    Check(host.calls.empty(), "a second message read the list again");
+    return 0;
+}

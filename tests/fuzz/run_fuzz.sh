@@ -1,0 +1,19 @@
+#!/bin/sh
+# run_fuzz.sh FUZZER CORPUS SECONDS: fuzzes for SECONDS from a fresh random
+# seed, starting from the kept corpus, and fails on any finding. A finding is
+# left in artifacts/ beside the build; once fixed, copy it into CORPUS so that
+# it stays a test.
+set -eu
+fuzzer=$1
+corpus=$2
+seconds=$3
+name=$(basename "$fuzzer")
+
+# New inputs go to a scratch folder; the kept corpus is only read.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p artifacts
+
+"$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+    -dict="$(dirname "$0")/frame_list.dict" -print_final_stats=1 \
+    -artifact_prefix="artifacts/$name-" "$scratch" "$corpus"
