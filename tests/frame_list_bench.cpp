@@ -221,10 +221,14 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("marking/" + list.label).c_str(), MarkingPass, &list);
     }
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
+    // Medians of interleaved repetitions, so that a noisy spell on a shared
+    // machine does not fall on one benchmark alone.
+    std::string repetitions = "--benchmark_repetitions=9";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
     std::string unit = "--benchmark_time_unit=ms";
-    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data(), unit.data()});
+    args.insert(args.begin() + 1,
+                {repetitions.data(), interleave.data(), aggregates.data(), unit.data()});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     MedianKeeper reporter;
