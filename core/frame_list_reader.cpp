@@ -28,24 +28,40 @@ bool FrameListReader::Open(const char* sourceName)
     return true;
 }
 
-bool FrameListReader::Next(int32_t* frame)
+namespace {
+
+// Kept out of Next, whose common path then saves no registers.
+[[gnu::noinline]] bool NextThroughBuffer(FrameListReader& reader, int32_t* frame)
 {
-    while (!ScanEnded(scanner)) {
-        if (position == length) {
-            length = ListFileRead(file, buffer, sizeof buffer);
-            position = 0;
-            if (length == 0) {
-                return ScanEnd(scanner, frame);
+    while (!ScanEnded(reader.scanner)) {
+        if (reader.position == reader.length) {
+            reader.length = ListFileRead(reader.file, reader.buffer, sizeof reader.buffer);
+            reader.position = 0;
+            if (reader.length == 0) {
+                return ScanEnd(reader.scanner, frame);
             }
         }
-        const unsigned char* at = buffer + position;
-        bool found = ScanBytes(scanner, &at, buffer + length, frame);
-        position = static_cast<size_t>(at - buffer);
+        const unsigned char* at = reader.buffer + reader.position;
+        bool found = ScanBytes(reader.scanner, &at, reader.buffer + reader.length, frame);
+        reader.position = static_cast<size_t>(at - reader.buffer);
         if (found) {
             return true;
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool FrameListReader::Next(int32_t* frame)
+{
+    // The common line is read here with no call, so nothing needs saving.
+    size_t used = ScanPlainLine(scanner, buffer + position, buffer + length, frame);
+    if (used != 0) {
+        position += used;
+        return true;
+    }
+    return NextThroughBuffer(*this, frame);
 }
 
 void FrameListReader::Close()

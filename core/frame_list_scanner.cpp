@@ -1,5 +1,7 @@
 #include "frame_list_scanner.h"
 
+#include <cstddef>
+
 
 namespace {
 
@@ -114,6 +116,27 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
     case State::Ended:
         return false;
     }
+    return false;
+}
+
+bool ScanBytes(FrameListScanner& scanner, const unsigned char** at, const unsigned char* end,
+               int32_t* frame)
+{
+    const unsigned char* p = *at;
+    while (p != end && scanner.state != State::Ended) {
+        // Most lines are a number of a few digits and a line end; anything
+        // else goes through the state machine a byte at a time.
+        size_t used = ScanPlainLine(scanner, p, end, frame);
+        if (used != 0) {
+            *at = p + used;
+            return true;
+        }
+        if (ScanByte(scanner, *p++, frame)) {
+            *at = p;
+            return true;
+        }
+    }
+    *at = p;
     return false;
 }
 

@@ -48,8 +48,8 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame);
 // an entry, storing its frame number and returning true, or at end, or when the
 // input has ended (Ctrl-Z). *at is left after the last byte used. Gives the
 // same entries as ScanByte on each byte, only faster on plain number lines.
-inline bool ScanBytes(FrameListScanner& scanner, const unsigned char** at,
-                      const unsigned char* end, int32_t* frame);
+bool ScanBytes(FrameListScanner& scanner, const unsigned char** at, const unsigned char* end,
+               int32_t* frame);
 
 // Ends the input. Returns true when the last, unterminated line gives an entry.
 bool ScanEnd(FrameListScanner& scanner, int32_t* frame);
@@ -59,15 +59,18 @@ inline bool ScanEnded(const FrameListScanner& scanner)
     return scanner.state == FrameListScanner::State::Ended;
 }
 
-// The reader spends most of its time below, so it is inline.
-
-// For ScanBytes: reads a line of one to eight digits ended by LF or CR LF, from at least eight
-// bytes at p, eight at a time. Returns the bytes the line takes, or 0 when the
-// line is anything else, for the state machine to read.
+// Reads a whole line at p when it is one to eight digits and LF or CR LF, the
+// scanner is at a line start with no CR pending, and eight bytes are there:
+// stores the frame number and returns the bytes used. Returns 0 otherwise,
+// for ScanBytes to read the line. Inline, as the reader spends most of its
+// time here.
 inline size_t ScanPlainLine(FrameListScanner& scanner, const unsigned char* p,
                             const unsigned char* end, int32_t* frame)
 {
     static_assert(std::endian::native == std::endian::little);
+    if (scanner.state != FrameListScanner::State::LineStart || scanner.afterCr || end - p < 8) {
+        return 0;
+    }
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
     // Digits become 0..9, every other byte 10 or more.
@@ -108,28 +111,4 @@ inline size_t ScanPlainLine(FrameListScanner& scanner, const unsigned char* p,
     values = (values * 10000 + (values >> 32)) & 0xFFFFFFFFu;
     *frame = static_cast<int32_t>(values);  // at most 99999999
     return digits + lineEnd;
-}
-
-inline bool ScanBytes(FrameListScanner& scanner, const unsigned char** at, const unsigned char* end,
-               int32_t* frame)
-{
-    const unsigned char* p = *at;
-    while (p != end && scanner.state != FrameListScanner::State::Ended) {
-        // Most lines are a number of a few digits and a line end. At the start
-        // of such a line, with no CR pending, read it whole; anything else goes
-        // through the state machine a byte at a time.
-        if (scanner.state == FrameListScanner::State::LineStart && !scanner.afterCr && end - p >= 8) {
-            size_t used = ScanPlainLine(scanner, p, end, frame);
-            if (used != 0) {
-                *at = p + used;
-                return true;
-            }
-        }
-        if (ScanByte(scanner, *p++, frame)) {
-            *at = p;
-            return true;
-        }
-    }
-    *at = p;
-    return false;
 }

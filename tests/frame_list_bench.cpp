@@ -7,6 +7,7 @@
 //   reader_vs_linecount  reader time / line-count time (worst list)
 //   naive_vs_reader      fgets+strtol time / reader time (worst list)
 //   rss_growth_kib       peak RSS reading 10M entries minus reading 1M, in KiB
+//                        (median of five processes each; worst line end)
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -159,22 +160,28 @@ long OwnPeakRss()
     return kib;
 }
 
-// Peak RSS, in KiB, of a fresh process of this program that reads one list.
+// Peak RSS, in KiB, of a fresh process of this program that reads one list:
+// the median of five, as the same process varies by some pages run to run.
 long PeakRssReading(const std::string& self, const std::string& source)
 {
     std::string command = "'" + self + "' --read-list '" + source + "'";
-    std::FILE* child = ::popen(command.c_str(), "r");
-    long kib = -1;
-    if (child == nullptr || std::fscanf(child, "%ld", &kib) != 1 || ::pclose(child) != 0 ||
-        kib <= 0) {
-        std::fprintf(stderr, "the reading process failed: %s\n", command.c_str());
-        std::exit(1);
+    long runs[5];
+    for (long& kib : runs) {
+        std::FILE* child = ::popen(command.c_str(), "r");
+        kib = -1;
+        if (child == nullptr || std::fscanf(child, "%ld", &kib) != 1 || ::pclose(child) != 0 ||
+            kib <= 0) {
+            std::fprintf(stderr, "the reading process failed: %s\n", command.c_str());
+            std::exit(1);
+        }
     }
-    return kib;
+    std::sort(std::begin(runs), std::end(runs));
+    return runs[2];
 }
 
 // Keeps the median of every benchmark, by name, besides printing as usual.
 struct MedianKeeper : benchmark::ConsoleReporter {
+    MedianKeeper() : ConsoleReporter(OO_Tabular) {}  // no colour codes in saved output
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
@@ -220,15 +227,17 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("naive/" + list.label).c_str(), Naive, &list);
         benchmark::RegisterBenchmark(("marking/" + list.label).c_str(), MarkingPass, &list);
     }
-    std::vector<char*> args(argv, argv + argc);
     // Medians of interleaved repetitions, so that a noisy spell on a shared
-    // machine does not fall on one benchmark alone.
-    std::string repetitions = "--benchmark_repetitions=9";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    std::string unit = "--benchmark_time_unit=ms";
-    args.insert(args.begin() + 1,
-                {repetitions.data(), interleave.data(), aggregates.data(), unit.data()});
+    // machine does not fall on one benchmark alone. Flags given on the command
+    // line come after these and win.
+    const char* defaults[] = {
+        "--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
+        "--benchmark_report_aggregates_only=true", "--benchmark_time_unit=ms"};
+    std::vector<char*> args = {argv[0]};
+    for (const char* flag : defaults) {
+        args.push_back(const_cast<char*>(flag));
+    }
+    args.insert(args.end(), argv + 1, argv + argc);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     MedianKeeper reporter;
