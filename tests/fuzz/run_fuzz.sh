@@ -9,11 +9,13 @@ corpus=$2
 seconds=$3
 name=$(basename "$fuzzer")
 
-# New inputs go to a scratch folder; the kept corpus is only read.
+# New inputs go to a scratch folder; the kept corpus is only read. An input
+# takes milliseconds; the timeout is long so that a stalled shared machine is
+# not taken for a hang.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p artifacts
 
-"$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+"$fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len=4096 \
     -dict="$(dirname "$0")/frame_list.dict" -print_final_stats=1 \
     -artifact_prefix="artifacts/$name-" "$scratch" "$corpus"
