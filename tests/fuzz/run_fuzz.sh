@@ -16,6 +16,15 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p artifacts
 
-"$fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len=4096 \
+# The full log stays beside the build; the run shows its seed and totals, or
+# the end of the log when something was found.
+log="$name.log"
+if "$fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len=4096 \
     -dict="$(dirname "$0")/frame_list.dict" -print_final_stats=1 \
-    -artifact_prefix="artifacts/$name-" "$scratch" "$corpus"
+    -artifact_prefix="artifacts/$name-" "$scratch" "$corpus" >"$log" 2>&1; then
+    grep -E '^INFO: Seed|^Done|^stat::' "$log"
+else
+    status=$?
+    tail -n 60 "$log"
+    exit "$status"
+fi
