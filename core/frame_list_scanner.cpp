@@ -1,8 +1,5 @@
 #include "frame_list_scanner.h"
 
-#include <cstddef>
-
-
 namespace {
 
 using State = FrameListScanner::State;

@@ -9,6 +9,7 @@
 #include "frame_list_scanner.h"
 #include "read_cases.h"
 #include "reference_reading.h"
+#include "scan_all.h"
 #include "temp_dir.h"
 
 // Names the case in test output instead of dumping its bytes.
@@ -18,23 +19,6 @@ void PrintTo(const ReadCase& c, std::ostream* os)
 }
 
 namespace {
-
-Entries ScanAll(const std::string& bytes)
-{
-    FrameListScanner scanner;
-    ScanStart(scanner);
-    Entries entries;
-    int32_t frame = 0;
-    for (unsigned char byte : bytes) {
-        if (ScanByte(scanner, byte, &frame)) {
-            entries.push_back(frame);
-        }
-    }
-    if (ScanEnd(scanner, &frame)) {
-        entries.push_back(frame);
-    }
-    return entries;
-}
 
 // Feeds the bytes through ScanBytes in pieces of the given sizes, in turn,
 // the way the reader feeds its buffer.

@@ -12,6 +12,7 @@
 #include "frame_list_reader.h"
 #include "memory_list_file.h"
 #include "reference_reading.h"
+#include "scan_all.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     const unsigned char* list = data + 1;
     size_t listSize = size - 1;
     SetMemoryListFile(list, listSize, data[0]);
-    Entries expected = ReferenceRead(std::string(reinterpret_cast<const char*>(list), listSize));
+    std::string text(reinterpret_cast<const char*>(list), listSize);
+    Entries expected = ReferenceRead(text);
 
     FrameListReader reader;
     Check(reader.Open("a.ts"), "the list did not open");
@@ -48,17 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     Check(OpenMemoryListFiles() == 0, "the list was not closed once");
     Check(entries == expected, "entries differ from the plain reading");
 
-    FrameListScanner scanner;
-    ScanStart(scanner);
-    Entries byteByByte;
-    for (size_t i = 0; i < listSize; ++i) {
-        if (ScanByte(scanner, list[i], &frame)) {
-            byteByByte.push_back(frame);
-        }
-    }
-    if (ScanEnd(scanner, &frame)) {
-        byteByByte.push_back(frame);
-    }
-    Check(byteByByte == expected, "byte-at-a-time entries differ from the plain reading");
+    Check(ScanAll(text) == expected, "byte-at-a-time entries differ from the plain reading");
     return 0;
 }
