@@ -3,6 +3,8 @@
 // passed back as read, shows in a comparison.
 #pragma once
 
+#include <cstring>
+
 #include "host_abi.h"
 
 inline FRAME_STATUS DistinctStatus(int n)
@@ -20,4 +22,21 @@ inline FRAME_STATUS DistinctStatus(int n)
         status.reserve[k] = n * 100 + k;
     }
     return status;
+}
+
+// The first of frames[0..count) that is not, byte for byte, DistinctStatus(n)
+// with the mark bit set exactly where marked(n) holds; -1 when all are.
+template <typename Marked>
+int FirstFrameNotAsMarked(const FRAME_STATUS* frames, int count, Marked marked)
+{
+    for (int n = 0; n < count; ++n) {
+        FRAME_STATUS expected = DistinctStatus(n);
+        if (marked(n)) {
+            expected.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+        }
+        if (std::memcmp(&expected, &frames[n], sizeof expected) != 0) {
+            return n;
+        }
+    }
+    return -1;
 }

@@ -45,13 +45,13 @@ BOOL GetFileInfo(void* editp, FILE_INFO* fip)
 {
     FakeHost& host = HostOf(editp);
     Enter(host, "get_file_info");
-    if (host.fileInfoRefused) {
+    if (host.fileInfoRefused && !host.fillRefusedFileInfo) {
         return FALSE;
     }
     *fip = FILE_INFO{};
     fip->flag = host.fileFlag;
     fip->name = host.sourceName;
-    return TRUE;
+    return host.fileInfoRefused ? FALSE : TRUE;
 }
 
 BOOL IsFilterWindowDisp(void* fp)
@@ -63,16 +63,16 @@ BOOL IsFilterWindowDisp(void* fp)
     return current->windowShown ? TRUE : FALSE;
 }
 
-bool Known(const FakeHost& host, int n)
+bool InEdit(const FakeHost& host, int n)
 {
-    return n >= 0 && n < static_cast<int>(host.frames.size()) && host.refusedFrames.count(n) == 0;
+    return n >= 0 && n < static_cast<int>(host.frames.size());
 }
 
 BOOL GetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
 {
     FakeHost& host = HostOf(editp);
     EnterFrame(host, "get_frame_status", n);
-    if (!Known(host, n)) {
+    if (!InEdit(host, n) || host.refusedFrames.count(n) != 0) {
         return FALSE;
     }
     *fsp = host.frames[static_cast<size_t>(n)];
@@ -83,7 +83,7 @@ BOOL SetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
 {
     FakeHost& host = HostOf(editp);
     EnterFrame(host, "set_frame_status", n);
-    if (!Known(host, n)) {
+    if (!InEdit(host, n)) {
         return FALSE;
     }
     host.frames[static_cast<size_t>(n)] = *fsp;

@@ -27,10 +27,13 @@ struct FakeHost {
 
     bool windowShown = true;
     bool fileInfoRefused = false;
+    bool fillRefusedFileInfo = false;  // refuse, but fill the record first
     int fileFlag = FILE_INFO_FLAG_VIDEO | FILE_INFO_FLAG_AUDIO;
     const char* sourceName = nullptr;
 
     std::vector<FRAME_STATUS> frames;  // numbers outside it are refused
+    // Refused when read, yet taken when stored, so that a store the plug-in
+    // should not have made shows in the frames.
     std::set<int> refusedFrames;
 
     // "get_file_info", "is_filter_window_disp", "get_frame_status 7",

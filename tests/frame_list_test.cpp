@@ -88,15 +88,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadingRule, testing::ValuesIn(readCases),
 
 TEST(FrameListScanner, AgreesWithPlainReadingOnRandomInputAndCuts)
 {
-    // Bytes chosen to meet every branch often: digits, blanks, signs, every
-    // line end, Ctrl-Z, byte-order-mark bytes, NUL, Shift_JIS and text.
-    const std::string pieces[] = {"0", "1", "7", "9", " ", "\t", "\v", "\f", "\r", "\n", "\r\n",
+    // Bytes chosen to meet every branch often: digits and the bytes either
+    // side of them, blanks, signs, every line end, Ctrl-Z, byte-order-mark
+    // bytes, NUL, Shift_JIS and text.
+    const std::string pieces[] = {"0", "1", "7", "9", "/", ":", " ", "\t", "\v", "\f", "\r", "\n", "\r\n",
                                   "+", "-", "\x1A", "\xEF", "\xBB", "\xBF", "\xEF\xBB\xBF",
                                   std::string(1, '\0'), "\x81\x40", "x", "e", "2147483647",
                                   "2147483648", "4294967296", "000",
                                   // and plain lines of the lengths read eight bytes at a time
                                   "123456\n", "123456\r\n", "1234567\n", "12345678\n",
-                                  "12345678\r\n", "123456789\n", "42\n", "\n4\r\n"};
+                                  "12345678\r\n", "123456789\n", "42\n", "\n4\r\n",
+                                  // and lines of those lengths with a byte next to a digit
+                                  "12:456\n", "1234567/\n", "/2345678\r\n"};
     std::mt19937 random(20261214);
     std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(0, 32);
@@ -120,8 +123,10 @@ TEST(FrameListScanner, AgreesWithPlainReadingOnRandomInputAndCuts)
 
 TEST(FrameListReader, LineEndSplitAcrossReadBuffers)
 {
-    // The reader refills a fixed buffer; a CR LF, a number and a byte-order
-    // mark split at the refill must read as if whole.
+    // The reader refills a fixed buffer; a number and a CR LF split at the
+    // refill must read as if whole. (A byte-order mark stands at the start,
+    // which no refill of a real file splits; the table, fed in small blocks,
+    // splits it.)
     const size_t bufferSize = sizeof FrameListReader{}.buffer;
     for (size_t cut = bufferSize - 3; cut <= bufferSize + 1; ++cut) {
         std::string bytes = std::string(cut - 2, ' ') + "17\r\n23\r\n45";
@@ -203,9 +208,10 @@ TEST(FrameListReader, RefusesNamesThatDoNotFitThePathBuffer)
     EXPECT_EQ(ReadAll(reader), Entries{3});
     reader.Close();
 
-    // One byte more must fail, not be cut to the 799 bytes that would name
-    // this other file.
+    // One byte more must fail: not open its whole list, which a bigger
+    // buffer would reach, nor the list cut to the buffer's 799 bytes.
     std::string tooLong = fits + "x";
+    std::ofstream(tooLong + ".txt") << "4\n";
     std::ofstream(tooLong + ".tx") << "4\n";
     EXPECT_FALSE(reader.Open(tooLong.c_str()));
     EXPECT_FALSE(reader.Open(std::string(5000, 'n').c_str()));
@@ -213,9 +219,19 @@ TEST(FrameListReader, RefusesNamesThatDoNotFitThePathBuffer)
 
 TEST(FrameListReader, RefusesNullAndEmptyNames)
 {
+    // An empty name would otherwise open ".txt" in the working folder.
+    TempDir dir;
+    dir.Write(".txt", "1\n");
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
     FrameListReader reader;
     EXPECT_FALSE(reader.Open(nullptr));
-    EXPECT_FALSE(reader.Open(""));
+    bool openedEmpty = reader.Open("");
+    if (openedEmpty) {
+        reader.Close();
+    }
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(openedEmpty);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "captions.h"
+#include "distinct_status.h"
 #include "fake_host.h"
 #include "marking.h"
 #include "temp_dir.h"
@@ -13,9 +16,9 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const std::string idle = Cp932("自動的にフレームリストを読込してマークします");
-const std::string failure = Cp932("フレームリスト読込失敗");
-const std::string done = Cp932("フレームリストからマークしました");
+const std::string idle = Cp932(idleCaptionUtf8);
+const std::string failure = Cp932(failureCaptionUtf8);
+const std::string done = Cp932(doneCaptionUtf8);
 
 const Calls questions = {"get_file_info", "is_filter_window_disp"};
 
@@ -50,23 +53,12 @@ struct Edit {
         EXPECT_EQ(host.Send(message), FALSE) << "message " << message;
     }
 
-    // Frames as they should be after marking the given ones from the start.
-    std::vector<FRAME_STATUS> MarkedCopy(const std::vector<int>& marked) const
-    {
-        std::vector<FRAME_STATUS> frames = DistinctFrames(10);
-        for (int n : marked) {
-            frames[static_cast<size_t>(n)].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
-        }
-        return frames;
-    }
-
+    // Every frame as it started, but for the mark bit on the given ones.
     void ExpectFrames(const std::vector<int>& marked) const
     {
-        std::vector<FRAME_STATUS> expected = MarkedCopy(marked);
-        ASSERT_EQ(host.frames.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_TRUE(host.frames[i] == expected[i]) << "frame " << i;
-        }
+        ASSERT_EQ(host.frames.size(), 10u);
+        auto isMarked = [&](int n) { return std::count(marked.begin(), marked.end(), n) != 0; };
+        EXPECT_EQ(FirstFrameNotAsMarked(host.frames.data(), 10, isMarked), -1) << "first frame that differs";
     }
 
     // True when the next update does nothing at all, which is the applied state.
@@ -86,15 +78,16 @@ struct Edit {
 
 struct PassCase {
     const char* name;
-    bool shown;
-    bool fileInfoRefused;
-    int fileFlag;
-    bool nullName;
-    std::optional<std::string> list;  // nullopt: no list beside the source
-    const std::string* caption;
-    Calls framesCalls;  // host calls between the two questions and the caption
-    std::vector<int> marked;
-    bool applied;
+    bool shown = true;
+    bool fileInfoRefused = false;
+    bool fillRefusedFileInfo = false;
+    int fileFlag = FILE_INFO_FLAG_VIDEO;
+    bool nullName = false;
+    std::optional<std::string> list = "1\n";  // nullopt: no list beside the source
+    const std::string* caption = &done;
+    Calls framesCalls = {};  // host calls between the two questions and the caption
+    std::vector<int> marked = {};
+    bool applied = false;
 };
 
 void PrintTo(const PassCase& c, std::ostream* os)
@@ -102,28 +95,29 @@ void PrintTo(const PassCase& c, std::ostream* os)
     *os << c.name;
 }
 
-const int video = FILE_INFO_FLAG_VIDEO;
-const int audioOnly = FILE_INFO_FLAG_AUDIO;
-
 const PassCase passCases[] = {
-    {"window_hidden", false, false, video, false, "1\n", &idle, {}, {}, false},
-    {"no_video", true, false, audioOnly, false, "1\n", &idle, {}, {}, false},
-    {"no_flags", true, false, 0, false, "1\n", &idle, {}, {}, false},
-    {"file_info_refused", true, true, video, false, "1\n", &idle, {}, {}, false},
-    {"hidden_and_refused", false, true, video, false, "1\n", &idle, {}, {}, false},
-    {"list_missing", true, false, video, false, std::nullopt, &failure, {}, {}, false},
-    {"null_name", true, false, video, true, "1\n", &failure, {}, {}, false},
-    {"empty_list", true, false, video | FILE_INFO_FLAG_AUDIO, false, "", &done, {}, {}, true},
-    {"entries_in_file_order",
-     true,
-     false,
-     video,
-     false,
-     "3\n1\n",
-     &done,
-     {"get_frame_status 3", "set_frame_status 3", "get_frame_status 1", "set_frame_status 1"},
-     {1, 3},
-     true},
+    {.name = "window_hidden", .shown = false, .caption = &idle},
+    {.name = "no_video", .fileFlag = FILE_INFO_FLAG_AUDIO, .caption = &idle},
+    {.name = "no_flags", .fileFlag = 0, .caption = &idle},
+    {.name = "file_info_refused", .fileInfoRefused = true, .caption = &idle},
+    // A refusal counts even when the record was filled, with a list there.
+    {.name = "file_info_filled_but_refused",
+     .fileInfoRefused = true,
+     .fillRefusedFileInfo = true,
+     .caption = &idle},
+    {.name = "hidden_and_refused", .shown = false, .fileInfoRefused = true, .caption = &idle},
+    {.name = "list_missing", .list = std::nullopt, .caption = &failure},
+    {.name = "null_name", .nullName = true, .caption = &failure},
+    {.name = "empty_list",
+     .fileFlag = FILE_INFO_FLAG_VIDEO | FILE_INFO_FLAG_AUDIO,
+     .list = "",
+     .applied = true},
+    {.name = "entries_in_file_order",
+     .list = "3\n1\n",
+     .framesCalls = {"get_frame_status 3", "set_frame_status 3", "get_frame_status 1",
+                     "set_frame_status 1"},
+     .marked = {1, 3},
+     .applied = true},
 };
 
 class MarkingPass : public testing::TestWithParam<PassCase> {};
@@ -138,6 +132,7 @@ TEST_P(MarkingPass, OnUpdateAndOnFileOpen)
         }
         edit.host.windowShown = c.shown;
         edit.host.fileInfoRefused = c.fileInfoRefused;
+        edit.host.fillRefusedFileInfo = c.fillRefusedFileInfo;
         edit.host.fileFlag = c.fileFlag;
         if (c.nullName) {
             edit.host.sourceName = nullptr;
@@ -315,8 +310,8 @@ TEST(MarkingNested, CloseInsideThePassReArms)
 
 TEST(MarkingRefusals, RefusedFramesAreSkippedNotOverwritten)
 {
-    // The fake accepts a store for frame 3 though it refuses to read it, so a
-    // store of the record left over from frame 1 would show on frame 3.
+    // The fake takes a store for frame 3 though it refuses to read it, so a
+    // store of a record it did not fill would show on frame 3.
     Edit edit;
     edit.host.refusedFrames = {3};
     edit.WriteList("1\n3\n-1\n10\n2147483647\n-2147483648\n5\n");
@@ -343,8 +338,7 @@ TEST(MarkingEdit, KeepsEveryOtherFieldAndBit)
 
     EXPECT_TRUE(edit.host.frames[6] == six);
     EXPECT_EQ(edit.host.frames[7].edit_flag, -1);
-    edit.host.frames[6] = edit.MarkedCopy({6})[6];
-    edit.host.frames[7] = edit.MarkedCopy({7})[7];
+    edit.host.frames[7].edit_flag = DistinctStatus(7).edit_flag | EDIT_FRAME_EDIT_FLAG_MARKFRAME;
     edit.ExpectFrames({0, 4, 6, 7});
 }
 

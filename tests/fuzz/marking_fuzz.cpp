@@ -1,6 +1,7 @@
 // Fuzzes a whole marking pass against the fake editor. Input: 10 header bytes,
 // then the list's bytes. Header: the edit's length (byte 0, mod 33 frames);
-// frames that refuse to be read or stored (bytes 1-4, a bit per frame); frames
+// frames that refuse to be read, though they take a store (bytes 1-4, a bit
+// per frame); frames
 // marked beforehand (bytes 5-8); byte 9: low 7 bits the read size (0: as much as
 // the reader asks), high bit update instead of file-open as the message.
 //
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "captions.h"
 #include "distinct_status.h"
 #include "fake_host.h"
 #include "memory_list_file.h"
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     if (size < headerSize) {
         return 0;
     }
-    static const std::string doneCaption = Cp932("フレームリストからマークしました");
+    static const std::string doneCaption = Cp932(doneCaptionUtf8);
     int frameCount = data[0] % 33;
     uint32_t refused = Bits(data + 1);
     uint32_t markedBefore = Bits(data + 5);
@@ -64,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
             host.refusedFrames.insert(n);
         }
     }
-    const std::vector<FRAME_STATUS> before = host.frames;
     auto known = [&](int32_t n) {
         return n >= 0 && n < frameCount && (refused >> n & 1) == 0;
     };
@@ -99,17 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     Check(OpenMemoryListFiles() == 0, "the list was not closed once");
 
     // Only mark bits change, and exactly on the listed frames the editor knows.
-    std::vector<FRAME_STATUS> want = before;
-    for (int32_t n : entries) {
-        if (known(n)) {
-            want[static_cast<size_t>(n)].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+    auto marked = [&](int n) {
+        bool listed = false;
+        for (int32_t entry : entries) {
+            listed = listed || entry == n;
         }
-    }
-    bool same = host.frames.size() == want.size();
-    for (size_t n = 0; same && n < want.size(); ++n) {
-        same = std::memcmp(&host.frames[n], &want[n], sizeof(FRAME_STATUS)) == 0;
-    }
-    Check(same, "a status changed other than by setting the mark of a listed frame");
+        return (markedBefore >> n & 1) != 0 || (listed && known(n));
+    };
+    Check(host.frames.size() == static_cast<size_t>(frameCount) &&
+              FirstFrameNotAsMarked(host.frames.data(), frameCount, marked) < 0,
+          "a status changed other than by setting the mark of a listed frame");
 
     // Once per file: the next message finds the list applied.
     host.calls.clear();

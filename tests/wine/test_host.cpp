@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "captions.h"
 #include "distinct_status.h"
 #include "host_abi.h"
 #include "read_cases.h"
@@ -52,9 +53,9 @@ std::string Cp932(const char* utf8)
     return narrowLength > 0 ? std::string(narrow) : std::string();
 }
 
-const std::string idle = Cp932("自動的にフレームリストを読込してマークします");
-const std::string failure = Cp932("フレームリスト読込失敗");
-const std::string done = Cp932("フレームリストからマークしました");
+const std::string idle = Cp932(idleCaptionUtf8);
+const std::string failure = Cp932(failureCaptionUtf8);
+const std::string done = Cp932(doneCaptionUtf8);
 
 // The editor's side of one open file.
 constexpr int frameCount = 64;
@@ -105,14 +106,12 @@ void Enter(void* editp, const std::string& call)
 BOOL __cdecl GetFileInfo(void* editp, FILE_INFO* fip)
 {
     Enter(editp, "get_file_info");
-    if (edit.fileInfoRefused) {
-        return FALSE;
-    }
+    // A refusal still fills the record: the answer alone must count.
     std::memset(fip, 0, sizeof *fip);
     fip->flag = edit.fileFlag;
     fip->name = edit.source.c_str();
     fip->frame_n = frameCount;
-    return TRUE;
+    return edit.fileInfoRefused ? FALSE : TRUE;
 }
 
 BOOL __cdecl IsFilterWindowDisp(void* fp)
@@ -232,17 +231,12 @@ bool Marked(int n)
 // True when every frame is as it started, but for the mark bit on the given ones.
 bool OnlyMarked(const std::set<int>& marked)
 {
-    for (int n = 0; n < frameCount; ++n) {
-        FRAME_STATUS expected = DistinctStatus(n);
-        if (marked.count(n)) {
-            expected.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
-        }
-        if (std::memcmp(&expected, &edit.frames[n], sizeof expected) != 0) {
-            std::printf("  frame %d differs\n", n);
-            return false;
-        }
+    int differs = FirstFrameNotAsMarked(edit.frames, frameCount,
+                                        [&](int n) { return marked.count(n) != 0; });
+    if (differs >= 0) {
+        std::printf("  frame %d differs\n", differs);
     }
-    return true;
+    return differs < 0;
 }
 
 using Calls = std::vector<std::string>;
@@ -329,6 +323,7 @@ void CheckStates()
     Send(WM_FILTER_UPDATE);
     CHECK(Caption() == idle);
     CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "caption"}));
+    CHECK(OnlyMarked({}));
 
     Begin("missing list, then it appears", "a.ts");
     ::DeleteFileA(list.c_str());
