@@ -3,8 +3,20 @@
 namespace {
 
 using State = FrameListScanner::State;
+using Encoding = FrameListScanner::Encoding;
 
-constexpr unsigned char byteOrderMark[3] = {0xEF, 0xBB, 0xBF};
+// Byte-order marks, told apart by their first byte, and what they start.
+struct Mark {
+    unsigned char bytes[3];
+    unsigned char size;
+    Encoding encoding;
+};
+constexpr Mark marks[] = {
+    {{0xEF, 0xBB, 0xBF}, 3, Encoding::Bytes},  // UTF-8: bytes as before, the mark skipped
+    {{0xFF, 0xFE}, 2, Encoding::Utf16Le},
+    {{0xFE, 0xFF}, 2, Encoding::Utf16Be},
+};
+constexpr unsigned char textByte = 0x80;  // stands for a code unit that is text
 constexpr unsigned char ctrlZ = 0x1A;
 constexpr uint32_t magnitudeLimit = 2147483648u;  // -INT32_MIN
 
@@ -50,6 +62,16 @@ bool EndLine(FrameListScanner& scanner, State next, int32_t* frame)
     return true;
 }
 
+const Mark* MarkStartingWith(unsigned char byte)
+{
+    for (const Mark& mark : marks) {
+        if (mark.bytes[0] == byte) {
+            return &mark;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void ScanStart(FrameListScanner& scanner)
@@ -62,6 +84,19 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
 {
     if (scanner.state == State::Ended) {
         return false;
+    }
+    if (scanner.encoding != Encoding::Bytes) {
+        // A code unit is read whole, then counts as a byte: itself below 0x80,
+        // text otherwise.
+        if (!scanner.haveHalfUnit) {
+            scanner.halfUnit = byte;
+            scanner.haveHalfUnit = true;
+            return false;
+        }
+        scanner.haveHalfUnit = false;
+        unsigned unit = scanner.encoding == Encoding::Utf16Le ? scanner.halfUnit | unsigned{byte} << 8
+                                                              : unsigned{scanner.halfUnit} << 8 | byte;
+        byte = unit < 0x80 ? static_cast<unsigned char>(unit) : textByte;
     }
     if (byte == ctrlZ) {
         return ScanEnd(scanner, frame);
@@ -76,19 +111,25 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
     }
 
     switch (scanner.state) {
-    case State::ByteOrderMark:
-        if (byte == byteOrderMark[scanner.markBytesSeen]) {
-            if (++scanner.markBytesSeen == sizeof byteOrderMark) {
+    case State::ByteOrderMark: {
+        if (scanner.markBytesSeen == 0) {
+            scanner.markFirstByte = byte;
+        }
+        const Mark* mark = MarkStartingWith(scanner.markFirstByte);
+        if (mark != nullptr && byte == mark->bytes[scanner.markBytesSeen]) {
+            if (++scanner.markBytesSeen == mark->size) {
                 scanner.state = State::LineStart;
+                scanner.encoding = mark->encoding;
             }
             return false;
         }
         if (scanner.markBytesSeen > 0) {
-            scanner.state = State::Text;  // half a mark is just text
+            scanner.state = State::Text;  // part of a mark is just text
             return false;
         }
         scanner.state = State::LineStart;
         [[fallthrough]];
+    }
     case State::LineStart:
         if (IsBlank(byte)) {
             return false;

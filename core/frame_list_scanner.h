@@ -6,6 +6,11 @@
 // end of the input; a Ctrl-Z byte (0x1A) ends the input wherever it stands. A
 // UTF-8 byte-order mark at the very start of the input is skipped.
 //
+// Input that starts with a UTF-16 byte-order mark, FF FE or FE FF, is read as
+// 16-bit code units, little- or big-endian, by the same rule: a code unit
+// below 0x80 counts as the byte of that value, any other is text (full-width
+// digits and spaces, a second mark, ...), and an odd last byte is ignored.
+//
 // A line gives a frame number when, after any blanks (space, tab, vertical tab,
 // form feed) and an optional + or -, it has decimal digits; whatever follows the
 // digits is ignored, so "42abc" gives 42 and "12 34" gives 12. A line without
@@ -28,8 +33,13 @@ struct FrameListScanner {
         Text,           // no number on this line; ignoring the rest of it
         Ended,
     };
+    enum class Encoding : unsigned char { Bytes, Utf16Le, Utf16Be };
     State state;
+    Encoding encoding;
+    unsigned char markFirstByte;
     unsigned char markBytesSeen;
+    bool haveHalfUnit;  // UTF-16: the first byte of a code unit is in halfUnit
+    unsigned char halfUnit;
     bool afterCr;
     bool negative;
     bool tooLarge;
@@ -60,7 +70,8 @@ inline bool ScanEnded(const FrameListScanner& scanner)
 }
 
 // Reads a whole line at p when it is one to eight digits and LF or CR LF, the
-// scanner is at a line start with no CR pending, and eight bytes are there:
+// scanner reads bytes and is at a line start with no CR pending, and eight
+// bytes are there:
 // stores the frame number and returns the bytes used. Returns 0 otherwise,
 // for ScanBytes to read the line. Inline, as the reader spends most of its
 // time here.
@@ -68,7 +79,8 @@ inline size_t ScanPlainLine(FrameListScanner& scanner, const unsigned char* p,
                             const unsigned char* end, int32_t* frame)
 {
     static_assert(std::endian::native == std::endian::little);
-    if (scanner.state != FrameListScanner::State::LineStart || scanner.afterCr || end - p < 8) {
+    if (scanner.state != FrameListScanner::State::LineStart || scanner.afterCr ||
+        scanner.encoding != FrameListScanner::Encoding::Bytes || end - p < 8) {
         return 0;
     }
     uint64_t word;

@@ -93,6 +93,7 @@ TEST(FrameListScanner, AgreesWithPlainReadingOnRandomInputAndCuts)
     // bytes, NUL, Shift_JIS and text.
     const std::string pieces[] = {"0", "1", "7", "9", "/", ":", " ", "\t", "\v", "\f", "\r", "\n", "\r\n",
                                   "+", "-", "\x1A", "\xEF", "\xBB", "\xBF", "\xEF\xBB\xBF",
+                                  "\xFF", "\xFE", "\xFF\xFE", "\xFE\xFF",
                                   std::string(1, '\0'), "\x81\x40", "x", "e", "2147483647",
                                   "2147483648", "4294967296", "000",
                                   // and plain lines of the lengths read eight bytes at a time
@@ -113,11 +114,68 @@ TEST(FrameListScanner, AgreesWithPlainReadingOnRandomInputAndCuts)
         if (round % 8 != 0) {
             bytes.erase(std::remove(bytes.begin(), bytes.end(), '\x1A'), bytes.end());
         }
+        // Some inputs in UTF-16: the bytes as code units, or paired into
+        // units as they come, which makes units of every kind.
+        bool littleEndian = round % 8 < 4;
+        if (round % 4 == 1) {
+            bytes = Utf16(std::u16string(bytes.begin(), bytes.end()), littleEndian);
+        } else if (round % 4 == 2) {
+            bytes = Utf16(u"", littleEndian) + bytes;
+        }
         Entries expected = ReferenceRead(bytes);
         ASSERT_EQ(ScanAll(bytes), expected) << testing::PrintToString(bytes);
         std::vector<size_t> blocks = {blockSize(random), blockSize(random), SIZE_MAX};
         ASSERT_EQ(ScanInBlocks(bytes, blocks), expected)
             << testing::PrintToString(bytes) << " in blocks of " << testing::PrintToString(blocks);
+    }
+}
+
+// Text as UTF-8, the way any byte list holds it: its code units below 0x80 as
+// those bytes, and every other as bytes of text.
+std::string Utf8(const std::u16string& text)
+{
+    std::string bytes;
+    for (char16_t unit : text) {
+        if (unit < 0x80) {
+            bytes += static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            bytes += static_cast<char>(0xC0 | unit >> 6);
+            bytes += static_cast<char>(0x80 | (unit & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xE0 | unit >> 12);
+            bytes += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+            bytes += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+TEST(FrameListScanner, SameEntriesFromBytesAndUtf16)
+{
+    const std::u16string pieces[] = {u"0", u"1", u"9", u"/", u":", u" ", u"\t", u"\v", u"\f", u"\r",
+                                     u"\n", u"\r\n", u"+", u"-", u"\x1A", std::u16string(1, u'\0'),
+                                     u"x", u"\u00E9", u"\u0135", u"\u3000", u"\uFF11", u"\uFEFF",
+                                     u"2147483648", u"12345678\n", u"123\r\n"};
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 24);
+    std::uniform_int_distribution<size_t> blockSize(1, 9);
+    for (int round = 0; round < 30000; ++round) {
+        // A first line end keeps a mark out of the start of the byte form,
+        // where it would be skipped, or read as UTF-16.
+        std::u16string text = u"\n";
+        for (int n = length(random); n > 0; --n) {
+            text += pieces[pick(random)];
+        }
+        Entries expected = ScanAll(Utf8(text));
+        ASSERT_EQ(expected, ReferenceRead(Utf8(text))) << testing::PrintToString(Utf8(text));
+        std::vector<size_t> blocks = {blockSize(random), blockSize(random)};
+        for (bool littleEndian : {true, false}) {
+            std::string bytes = Utf16(text, littleEndian);
+            ASSERT_EQ(ScanAll(bytes), expected) << testing::PrintToString(bytes);
+            ASSERT_EQ(ScanInBlocks(bytes, blocks), expected)
+                << testing::PrintToString(bytes) << " in blocks of " << testing::PrintToString(blocks);
+        }
     }
 }
 

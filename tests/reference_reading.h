@@ -9,12 +9,28 @@
 
 #include "read_cases.h"
 
+// A list that starts with a UTF-16 mark, as the bytes its code units count
+// as: a unit below 0x80 as that byte, any other as a byte of text.
+inline std::string FromUtf16(const std::string& bytes, bool littleEndian)
+{
+    std::string narrow;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        unsigned char first = static_cast<unsigned char>(bytes[i]);
+        unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
+        unsigned unit = littleEndian ? first | second << 8 : first << 8 | second;
+        narrow += unit < 0x80 ? static_cast<char>(unit) : '\x80';
+    }
+    return narrow;
+}
+
 inline Entries ReferenceRead(std::string bytes)
 {
-    bytes = bytes.substr(0, bytes.find('\x1A'));
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+    if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
+        bytes = FromUtf16(bytes, bytes[0] == '\xFF');
+    } else if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
         bytes.erase(0, 3);
     }
+    bytes = bytes.substr(0, bytes.find('\x1A'));
     std::vector<std::string> lines(1);
     for (size_t i = 0; i < bytes.size(); ++i) {
         char c = bytes[i];

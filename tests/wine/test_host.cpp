@@ -441,7 +441,7 @@ void CheckReadingRule()
 {
     const std::string list = WorkFile("rule.ts.txt");
     for (const ReadCase& c : readCases) {
-        Begin(c.name, "rule.ts");
+        Begin(c.name.c_str(), "rule.ts");
         WriteFile(list, c.bytes);
         Send(WM_FILTER_FILE_OPEN);
         CHECK(Caption() == done);
