@@ -53,6 +53,25 @@ void WriteList(const std::string& path, int entries, const char* lineEnd)
     std::fclose(file);
 }
 
+// The same list as Windows PowerShell 5.1 writes it: UTF-16LE with a mark.
+void WriteUtf16List(const std::string& path, int entries)
+{
+    WriteList(path, entries, "\r\n");
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::string bytes;
+    for (int c; (c = std::fgetc(in)) != EOF;) {
+        bytes += static_cast<char>(c);
+    }
+    std::fclose(in);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::fputs("\xFF\xFE", out);
+    for (char c : bytes) {
+        std::fputc(c, out);
+        std::fputc(0, out);
+    }
+    std::fclose(out);
+}
+
 int64_t ReadWithReader(const std::string& source)
 {
     FrameListReader reader;
@@ -221,6 +240,11 @@ int main(int argc, char** argv)
                   list.label.ends_with("crlf") ? "\r\n" : "\n");
     }
 
+    // UTF-16 takes the byte-at-a-time path; it is measured, with no target.
+    const List utf16 = {"1M_utf16le", dir.File("1M_utf16le.ts"), 1000000};
+    WriteUtf16List(utf16.source + ".txt", utf16.entries);
+    benchmark::RegisterBenchmark(("reader/" + utf16.label).c_str(), Reader, &utf16);
+
     for (const List& list : lists) {
         benchmark::RegisterBenchmark(("reader/" + list.label).c_str(), Reader, &list);
         benchmark::RegisterBenchmark(("linecount/" + list.label).c_str(), LineCount, &list);
@@ -263,6 +287,10 @@ int main(int argc, char** argv)
                     lines, naive, marking, reader / lines, naive / reader);
         readerVsLineCount = std::max(readerVsLineCount, reader / lines);
         naiveVsReader = std::min(naiveVsReader, naive / reader);
+    }
+
+    if (double reader = reporter.medians["reader/" + utf16.label]; reader > 0) {
+        std::printf("%-10s %10.2f (UTF-16LE, CR LF: the reader alone)\n", utf16.label.c_str(), reader);
     }
 
     if (!complete) {
