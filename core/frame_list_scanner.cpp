@@ -107,7 +107,8 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
         return false;  // the LF of a CR LF; the CR already ended the line
     }
     if (byte == '\n' || byte == '\r') {
-        return EndLine(scanner, State::LineStart, frame);
+        State next = scanner.encoding == Encoding::Bytes ? State::LineStart : State::UnitLineStart;
+        return EndLine(scanner, next, frame);
     }
 
     switch (scanner.state) {
@@ -118,8 +119,9 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
         const Mark* mark = MarkStartingWith(scanner.markFirstByte);
         if (mark != nullptr && byte == mark->bytes[scanner.markBytesSeen]) {
             if (++scanner.markBytesSeen == mark->size) {
-                scanner.state = State::LineStart;
                 scanner.encoding = mark->encoding;
+                scanner.state = mark->encoding == Encoding::Bytes ? State::LineStart
+                                                                  : State::UnitLineStart;
             }
             return false;
         }
@@ -131,6 +133,7 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
         [[fallthrough]];
     }
     case State::LineStart:
+    case State::UnitLineStart:
         if (IsBlank(byte)) {
             return false;
         }

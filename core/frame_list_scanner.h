@@ -27,6 +27,7 @@ struct FrameListScanner {
     enum class State : unsigned char {
         ByteOrderMark,  // at the start of input, maybe inside a byte-order mark
         LineStart,      // blanks so far
+        UnitLineStart,  // the same in UTF-16 input, which no plain line read takes
         Sign,           // blanks, then + or -
         Digits,         // inside the number
         NumberDone,     // number read; ignoring the rest of the line
@@ -79,8 +80,7 @@ inline size_t ScanPlainLine(FrameListScanner& scanner, const unsigned char* p,
                             const unsigned char* end, int32_t* frame)
 {
     static_assert(std::endian::native == std::endian::little);
-    if (scanner.state != FrameListScanner::State::LineStart || scanner.afterCr ||
-        scanner.encoding != FrameListScanner::Encoding::Bytes || end - p < 8) {
+    if (scanner.state != FrameListScanner::State::LineStart || scanner.afterCr || end - p < 8) {
         return 0;
     }
     uint64_t word;

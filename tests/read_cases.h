@@ -111,6 +111,9 @@ inline const Utf16Case utf16Cases[] = {
     {"ideographic_space", u"\u3000" u"5\n7\n", "", {7}},
     // Units whose one byte alone would be a digit, a blank or a line end.
     {"units_above_ascii", u"\u0135\n\u3031\u0A0D\u0D0A" u"9\n\u0120" u"8\n6", "", {6}},
+    // Units whose two bytes, little- or big-endian, look like "12" and LF: a
+    // line read eight bytes at a time would take them for a number.
+    {"units_like_a_plain_line", u"\u3231\n5\n\u3132\u0A00" u"6\n7\n8\n", "", {5, 7, 8}},
     {"nul_unit", std::u16string(u"\0" u"42\n7\n", 6), "", {7}},
     {"second_mark", u"\uFEFF" u"5\n6\n", "", {6}},
     {"odd_last_byte", u"1\n2", "3", {1, 2}},

@@ -10,8 +10,8 @@
 # process that the set-up starts serve the host's run too, and sets up the
 # prefix unless a finished set-up by the same Wine is there. host runs the test
 # host once, in a fresh work folder. stop ends the server and every process of
-# the prefix, and fails if any outlives it. WINEPREFIX and the rest of Wine's
-# environment come from CTest.
+# the prefix, killing what outlives the server, and fails if any still runs.
+# WINEPREFIX and the rest of Wine's environment come from CTest.
 set -u
 step=$1
 shift
@@ -34,6 +34,11 @@ bounded() {
         echo "FAILED: '$*' did not end within $seconds s"
     fi
     return "$status"
+}
+
+# Ends the prefix's server and the processes it knows of.
+kill_server() {
+    timeout -k 10 120 "$1" -k 2>/dev/null
 }
 
 # The pids of the prefix's Wine processes, natively or under qemu-i386; with
@@ -70,7 +75,7 @@ prefix)
     # same environment; anything else, an interrupted set-up included, starts
     # afresh. The host's files live outside it, in a work folder of each run.
     set_up_by="$("$wine" --version) ${WINEDLLOVERRIDES-} ${LC_ALL-}" || exit 1
-    "$wineserver" -k 2>/dev/null  # a server left by an interrupted run
+    kill_server "$wineserver"  # a server left by an interrupted run
     if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$set_up_by" ]; then
         echo "reusing the prefix set up by $set_up_by"
         "$wineserver" -p </dev/null >/dev/null 2>&1
@@ -109,7 +114,7 @@ host)
     ;;
 stop)
     wineserver=$1
-    "$wineserver" -k 2>/dev/null
+    kill_server "$wineserver"
     # A process still starting up, slow when emulated, is not yet known to
     # the server: it outlives -k, and would start a new server. Kill it.
     for _ in $(seq 30); do
@@ -121,7 +126,7 @@ stop)
     # shellcheck disable=SC2086
     kill -9 $left 2>/dev/null
     sleep 2
-    "$wineserver" -k 2>/dev/null
+    kill_server "$wineserver"
     left=$(prefix_processes)
     [ -z "$left" ] && exit 0
     echo "FAILED: Wine processes still running: $left"
