@@ -97,13 +97,14 @@ prefix)
         fi
         sleep 5
     done
-    if [ ! -f "$WINEPREFIX/system.reg" ] ||
-        [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
-        echo "FAILED: the prefix set-up ended without a registry and system folder"
+    if [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+        echo "FAILED: the prefix set-up ended without a system folder"
         exit 1
     fi
     [ "$booted" -eq 0 ] || echo "wineboot gave up waiting, but the set-up it started has ended"
-    echo "$set_up_by" >"$stamp"
+    # The server writes the registry out when it ends; stop makes the prefix
+    # reusable only then.
+    echo "$set_up_by" >"$stamp.pending"
     echo "set up the prefix: $set_up_by"
     ;;
 host)
@@ -118,19 +119,26 @@ stop)
     # A process still starting up, slow when emulated, is not yet known to
     # the server: it outlives -k, and would start a new server. Kill it.
     for _ in $(seq 30); do
-        [ -z "$(prefix_processes)" ] && exit 0
+        left=$(prefix_processes)
+        [ -z "$left" ] && break
         sleep 1
     done
+    if [ -n "$left" ]; then
+        echo "killing Wine processes that outlived the server: $left"
+        rm -f "$stamp.pending"  # the registry may not have been written out
+        # shellcheck disable=SC2086
+        kill -9 $left 2>/dev/null
+        sleep 2
+        kill_server "$wineserver"
+    fi
     left=$(prefix_processes)
-    echo "killing Wine processes that outlived the server: $left"
-    # shellcheck disable=SC2086
-    kill -9 $left 2>/dev/null
-    sleep 2
-    kill_server "$wineserver"
-    left=$(prefix_processes)
-    [ -z "$left" ] && exit 0
-    echo "FAILED: Wine processes still running: $left"
-    exit 1
+    if [ -n "$left" ]; then
+        echo "FAILED: Wine processes still running: $left"
+        exit 1
+    fi
+    if [ -f "$stamp.pending" ] && [ -f "$WINEPREFIX/system.reg" ]; then
+        mv "$stamp.pending" "$stamp"
+    fi
     ;;
 *)
     echo "unknown step $step"
