@@ -62,6 +62,13 @@ bool EndLine(FrameListScanner& scanner, State next, int32_t* frame)
     return true;
 }
 
+// UTF-16 lines start in a state of their own, which the plain-line read
+// never takes.
+State LineStartFor(Encoding encoding)
+{
+    return encoding == Encoding::Bytes ? State::LineStart : State::UnitLineStart;
+}
+
 const Mark* MarkStartingWith(unsigned char byte)
 {
     for (const Mark& mark : marks) {
@@ -107,8 +114,7 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
         return false;  // the LF of a CR LF; the CR already ended the line
     }
     if (byte == '\n' || byte == '\r') {
-        State next = scanner.encoding == Encoding::Bytes ? State::LineStart : State::UnitLineStart;
-        return EndLine(scanner, next, frame);
+        return EndLine(scanner, LineStartFor(scanner.encoding), frame);
     }
 
     switch (scanner.state) {
@@ -120,8 +126,7 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
         if (mark != nullptr && byte == mark->bytes[scanner.markBytesSeen]) {
             if (++scanner.markBytesSeen == mark->size) {
                 scanner.encoding = mark->encoding;
-                scanner.state = mark->encoding == Encoding::Bytes ? State::LineStart
-                                                                  : State::UnitLineStart;
+                scanner.state = LineStartFor(mark->encoding);
             }
             return false;
         }

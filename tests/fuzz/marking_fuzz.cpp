@@ -1,9 +1,9 @@
 // Fuzzes a whole marking pass against the fake editor. Input: 10 header bytes,
 // then the list's bytes. Header: the edit's length (byte 0, mod 33 frames);
 // frames that refuse to be read, though they take a store (bytes 1-4, a bit
-// per frame); frames
-// marked beforehand (bytes 5-8); byte 9: low 7 bits the read size (0: as much as
-// the reader asks), high bit update instead of file-open as the message.
+// per frame); frames marked beforehand (bytes 5-8); byte 9: low 7 bits the
+// read size (0: as much as the reader asks), high bit update instead of
+// file-open as the message.
 //
 // The small edit makes numbers past its end, negative and refused numbers all
 // common. The pass must ask for each entry in turn, store only a frame it has
@@ -100,13 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     Check(OpenMemoryListFiles() == 0, "the list was not closed once");
 
     // Only mark bits change, and exactly on the listed frames the editor knows.
-    auto marked = [&](int n) {
-        bool listed = false;
-        for (int32_t entry : entries) {
-            listed = listed || entry == n;
+    uint32_t markedAfter = markedBefore;
+    for (int32_t n : entries) {
+        if (known(n)) {
+            markedAfter |= uint32_t{1} << n;
         }
-        return (markedBefore >> n & 1) != 0 || (listed && known(n));
-    };
+    }
+    auto marked = [&](int n) { return (markedAfter >> n & 1) != 0; };
     Check(host.frames.size() == static_cast<size_t>(frameCount) &&
               FirstFrameNotAsMarked(host.frames.data(), frameCount, marked) < 0,
           "a status changed other than by setting the mark of a listed frame");
