@@ -23,6 +23,7 @@ bool FrameListReader::Open(const char* sourceName)
         return false;
     }
     ScanStart(scanner);
+    readFailed = false;
     length = 0;
     position = 0;
     return true;
@@ -35,8 +36,13 @@ namespace {
 {
     while (!ScanEnded(reader.scanner)) {
         if (reader.position == reader.length) {
-            reader.length = ListFileRead(reader.file, reader.buffer, sizeof reader.buffer);
             reader.position = 0;
+            reader.length = 0;
+            if (!ListFileRead(reader.file, reader.buffer, sizeof reader.buffer, &reader.length)) {
+                reader.readFailed = true;
+                ScanCut(reader.scanner);
+                return false;
+            }
             if (reader.length == 0) {
                 return ScanEnd(reader.scanner, frame);
             }

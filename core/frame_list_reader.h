@@ -21,14 +21,20 @@ struct FrameListReader {
     // false, then Close exactly once.
     bool Open(const char* sourceName);
 
-    // Gives the next entry's frame number, in file order, or returns false at
-    // the end of the list. A read error ends the list as the end of file does.
+    // Gives the next entry's frame number, in file order, or returns false
+    // when the list has ended: at its end, or where a read failed.
     bool Next(int32_t* frame);
+
+    // After Next has returned false: true when a read failed, so the list was
+    // not read to its end. The entries given are then those of the lines read
+    // whole before the failure; a line the failure cut gives none.
+    bool ReadFailed() const { return readFailed; }
 
     void Close();
 
     ListFileHandle file;
     FrameListScanner scanner;
+    bool readFailed;
     size_t length;
     size_t position;
     unsigned char buffer[4096];

@@ -65,6 +65,13 @@ bool ScanBytes(FrameListScanner& scanner, const unsigned char** at, const unsign
 // Ends the input. Returns true when the last, unterminated line gives an entry.
 bool ScanEnd(FrameListScanner& scanner, int32_t* frame);
 
+// Ends the input where a failed read cut it short: the last line, whose end
+// was never read, gives no entry.
+inline void ScanCut(FrameListScanner& scanner)
+{
+    scanner.state = FrameListScanner::State::Ended;
+}
+
 inline bool ScanEnded(const FrameListScanner& scanner)
 {
     return scanner.state == FrameListScanner::State::Ended;

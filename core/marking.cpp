@@ -55,8 +55,17 @@ void MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp)
         status.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
         exfunc->set_frame_status(editp, frame, &status);
     }
-    ::SetWindowTextA(hwnd, doneCaption);
+    if (!reader.ReadFailed()) {
+        ::SetWindowTextA(hwnd, doneCaption);
+        reader.Close();
+        return;
+    }
+    // Part of the list was never read: say so, and read it all again at the
+    // next message. The marks made stand; making them again changes nothing.
+    // Cleared only after the caption, so a message nested in it stays quiet.
+    ::SetWindowTextA(hwnd, failureCaption);
     reader.Close();
+    listApplied = false;
 }
 
 BOOL HOST_CDECL FilterWndProc(HWND hwnd, UINT message, WPARAM, LPARAM, void* editp, FILTER* fp)

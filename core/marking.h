@@ -16,6 +16,8 @@ BOOL HOST_CDECL FilterWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 
 // One marking pass, with the window, filter record and edit of the message being
 // handled. Shows the idle caption when the window is hidden or no video file is
-// open, the failure caption when the list does not open, and otherwise marks
-// every listed frame the editor knows and shows the done caption.
+// open, and the failure caption when the list does not open. Otherwise marks
+// every listed frame the editor knows and shows the done caption; or, when a
+// read fails before the list's end, keeps the marks made from the lines read
+// whole, shows the failure caption and leaves the list to be read again.
 void MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp);

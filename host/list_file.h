@@ -14,8 +14,9 @@ typedef int ListFileHandle;  // a POSIX file descriptor
 // writing or without letting others read. Fails too for a folder.
 bool ListFileOpen(const char* path, ListFileHandle* file);
 
-// Reads up to size bytes. Returns the count read; 0 means end of file or a read
-// error, which the caller treats alike.
-size_t ListFileRead(ListFileHandle file, unsigned char* buffer, size_t size);
+// Reads up to size bytes into buffer and stores the count read in *got, 0 at
+// the end of the file. Returns false when the read failed (a disk error, a
+// network share that went away): the file cannot be read to its end.
+bool ListFileRead(ListFileHandle file, unsigned char* buffer, size_t size, size_t* got);
 
 void ListFileClose(ListFileHandle file);

@@ -24,13 +24,17 @@ bool ListFileOpen(const char* path, ListFileHandle* file)
     return true;
 }
 
-size_t ListFileRead(ListFileHandle file, unsigned char* buffer, size_t size)
+bool ListFileRead(ListFileHandle file, unsigned char* buffer, size_t size, size_t* got)
 {
-    ssize_t got;
+    ssize_t count;
     do {
-        got = ::read(file, buffer, size);
-    } while (got < 0 && errno == EINTR);
-    return got > 0 ? static_cast<size_t>(got) : 0;
+        count = ::read(file, buffer, size);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        return false;
+    }
+    *got = static_cast<size_t>(count);
+    return true;
 }
 
 void ListFileClose(ListFileHandle file)

@@ -15,13 +15,14 @@ bool ListFileOpen(const char* path, ListFileHandle* file)
     return true;
 }
 
-size_t ListFileRead(ListFileHandle file, unsigned char* buffer, size_t size)
+bool ListFileRead(ListFileHandle file, unsigned char* buffer, size_t size, size_t* got)
 {
-    DWORD got = 0;
-    if (!::ReadFile(static_cast<HANDLE>(file), buffer, static_cast<DWORD>(size), &got, nullptr)) {
-        return 0;
+    DWORD count = 0;
+    if (!::ReadFile(static_cast<HANDLE>(file), buffer, static_cast<DWORD>(size), &count, nullptr)) {
+        return false;
     }
-    return got;
+    *got = count;
+    return true;
 }
 
 void ListFileClose(ListFileHandle file)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_reads.h"
 #include "frame_list_reader.h"
 #include "frame_list_scanner.h"
 #include "read_cases.h"
@@ -80,6 +81,7 @@ TEST_P(ReadingRule, ReaderGivesEntriesFromFile)
     EXPECT_EQ(ReadAll(reader), GetParam().expected);
     int32_t frame = 0;
     EXPECT_FALSE(reader.Next(&frame)) << "the list stays ended";
+    EXPECT_FALSE(reader.ReadFailed());
     reader.Close();
 }
 
@@ -194,6 +196,77 @@ TEST(FrameListReader, LineEndSplitAcrossReadBuffers)
         ASSERT_TRUE(reader.Open(dir.File("a.ts").c_str()));
         EXPECT_EQ(ReadAll(reader), (Entries{17, 23, 45})) << "cut at " << cut;
         reader.Close();
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::string bytes;
+    off_t failAt;
+    off_t interruptAt;
+    Entries expected;
+    bool failed;
+};
+
+// Reads the list of a.ts with reads failing as the case says.
+void ExpectReadWithFailure(const FailureCase& c)
+{
+    TempDir dir;
+    dir.Write("a.ts.txt", c.bytes);
+    FailingReads failing(c.failAt, c.interruptAt);
+    FrameListReader reader;
+    ASSERT_TRUE(reader.Open(dir.File("a.ts").c_str())) << c.name;
+    EXPECT_EQ(ReadAll(reader), c.expected) << c.name;
+    EXPECT_EQ(reader.ReadFailed(), c.failed) << c.name;
+    int32_t frame = 0;
+    EXPECT_FALSE(reader.Next(&frame)) << c.name << ": the list stays ended";
+    reader.Close();
+}
+
+TEST(FrameListReader, ReadFailureEndsTheListBeforeTheLineItCut)
+{
+    const FailureCase cases[] = {
+        {"first_read_fails", "12\n", 0, -1, {}, true},
+        {"cut_inside_a_number", "12\n345\n6\n", 5, -1, {12}, true},
+        {"cut_between_cr_and_lf", "12\r\n34\r\n", 3, -1, {12}, true},
+        {"cut_at_a_line_start", "12\n34\n", 3, -1, {12}, true},
+        {"last_line_unended_at_the_failure", "12\n34", 5, -1, {12}, true},
+        {"ctrl_z_ends_the_list_before_the_failure", "5\n\x1A" "7\n", 3, -1, {5}, false},
+        {"failure_before_ctrl_z", "5\n\x1A" "7\n", 2, -1, {5}, true},
+        {"interrupted_read_is_retried", "12\n34\n", neverFail, 0, {12, 34}, false},
+    };
+    for (const FailureCase& c : cases) {
+        ExpectReadWithFailure(c);
+    }
+}
+
+TEST(FrameListReader, ReadFailureAtAndInsideReadBuffers)
+{
+    const off_t bufferSize = sizeof FrameListReader{}.buffer;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 3 * static_cast<size_t>(bufferSize); ++i) {
+        bytes += std::to_string(i * 7919 % 100000) + (i % 3 == 0 ? "\r\n" : "\n");
+    }
+    // Between the last two digits of the first line that ends past the offset.
+    auto insideNumber = [&](off_t from) {
+        return static_cast<off_t>(bytes.find_first_of("\r\n", static_cast<size_t>(from)) - 1);
+    };
+    auto fails = [&](const char* name, off_t at) {
+        return FailureCase{name, bytes, at, -1,
+                           ReferenceRead(bytes.substr(0, static_cast<size_t>(at)), true), true};
+    };
+    const FailureCase cases[] = {
+        fails("inside_the_first_buffer", insideNumber(1000)),
+        fails("just_before_a_boundary", bufferSize - 1),
+        fails("at_a_boundary", bufferSize),
+        fails("just_after_a_boundary", bufferSize + 1),
+        fails("inside_the_second_buffer", insideNumber(bufferSize + 1000)),
+        fails("at_the_second_boundary", 2 * bufferSize),
+        fails("at_the_end", static_cast<off_t>(bytes.size())),
+        {"interrupted_at_a_boundary", bytes, neverFail, bufferSize, ReferenceRead(bytes), false},
+    };
+    for (const FailureCase& c : cases) {
+        ExpectReadWithFailure(c);
     }
 }
 

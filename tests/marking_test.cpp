@@ -8,6 +8,7 @@
 
 #include "captions.h"
 #include "distinct_status.h"
+#include "failing_reads.h"
 #include "fake_host.h"
 #include "marking.h"
 #include "temp_dir.h"
@@ -84,6 +85,7 @@ struct PassCase {
     int fileFlag = FILE_INFO_FLAG_VIDEO;
     bool nullName = false;
     std::optional<std::string> list = "1\n";  // nullopt: no list beside the source
+    off_t failReadAt = neverFail;             // reads of the list fail from here on
     const std::string* caption = &done;
     Calls framesCalls = {};  // host calls between the two questions and the caption
     std::vector<int> marked = {};
@@ -118,6 +120,15 @@ const PassCase passCases[] = {
                      "set_frame_status 1"},
      .marked = {1, 3},
      .applied = true},
+    {.name = "read_fails_at_the_first_read", .failReadAt = 0, .caption = &failure},
+    // "5" was read, but not the end of its line: it might have gone on "57".
+    {.name = "read_fails_inside_a_line",
+     .list = "3\n1\n5\n",
+     .failReadAt = 5,
+     .caption = &failure,
+     .framesCalls = {"get_frame_status 3", "set_frame_status 3", "get_frame_status 1",
+                     "set_frame_status 1"},
+     .marked = {1, 3}},
 };
 
 class MarkingPass : public testing::TestWithParam<PassCase> {};
@@ -137,6 +148,7 @@ TEST_P(MarkingPass, OnUpdateAndOnFileOpen)
         if (c.nullName) {
             edit.host.sourceName = nullptr;
         }
+        FailingReads failing(c.failReadAt);
 
         edit.Send(message);
 
@@ -161,6 +173,27 @@ TEST(MarkingState, MissingListIsRetriedUntilItAppears)
     edit.Send(WM_FILTER_UPDATE);
     EXPECT_EQ(edit.host.Captions().back(), done);
     edit.ExpectFrames({2});
+    EXPECT_TRUE(edit.Applied());
+}
+
+TEST(MarkingState, FailedReadIsReadAgainInFull)
+{
+    Edit edit;
+    edit.WriteList("2\n4\n6\n");
+    {
+        FailingReads failing(3);
+        edit.Send(WM_FILTER_FILE_OPEN);
+        EXPECT_EQ(edit.host.Captions(), std::vector<std::string>{failure});
+        edit.ExpectFrames({2});
+    }
+    edit.host.calls.clear();
+    edit.Send(WM_FILTER_UPDATE);
+    EXPECT_EQ(edit.host.calls,
+              Concat(questions, {"get_frame_status 2", "set_frame_status 2", "get_frame_status 4",
+                                 "set_frame_status 4", "get_frame_status 6", "set_frame_status 6",
+                                 "caption"}));
+    EXPECT_EQ(edit.host.Captions().back(), done);
+    edit.ExpectFrames({2, 4, 6});
     EXPECT_TRUE(edit.Applied());
 }
 
@@ -290,6 +323,28 @@ TEST(MarkingNested, UpdatesInsideThePassDoNothing)
         EXPECT_EQ(edit.host.Captions(), std::vector<std::string>{done});
         edit.ExpectFrames({2, 3});
     }
+}
+
+TEST(MarkingNested, UpdatesInsideTheFailureCaptionDoNothing)
+{
+    // The caption of a failed read is set before the list is armed again, so
+    // a message nested in it starts no pass inside the pass.
+    Edit edit;
+    edit.WriteList("2\n3\n");
+    FailingReads failing(3);
+    int nested = 0;
+    edit.host.during = [&](const std::string& call) {
+        if (call == "caption" && nested++ == 0) {
+            edit.Send(WM_FILTER_UPDATE);
+            edit.Send(WM_FILTER_FILE_OPEN);
+        }
+    };
+    edit.Send(WM_FILTER_FILE_OPEN);
+    EXPECT_EQ(edit.host.calls,
+              Concat(questions, {"get_frame_status 2", "set_frame_status 2", "caption"}));
+    EXPECT_EQ(edit.host.Captions(), std::vector<std::string>{failure});
+    edit.ExpectFrames({2});
+    EXPECT_FALSE(edit.Applied()) << "armed again once the pass ended";
 }
 
 TEST(MarkingNested, CloseInsideThePassReArms)

@@ -23,14 +23,33 @@ inline std::string FromUtf16(const std::string& bytes, bool littleEndian)
     return narrow;
 }
 
-inline Entries ReferenceRead(std::string bytes)
+// The list as the bytes its lines are read from: UTF-16 units as above, a
+// UTF-8 mark dropped.
+inline std::string ReferenceDecode(std::string bytes)
 {
     if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
-        bytes = FromUtf16(bytes, bytes[0] == '\xFF');
-    } else if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+        return FromUtf16(bytes, bytes[0] == '\xFF');
+    }
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
         bytes.erase(0, 3);
     }
-    bytes = bytes.substr(0, bytes.find('\x1A'));
+    return bytes;
+}
+
+// True when a Ctrl-Z ends the list within these bytes.
+inline bool ReferenceEndsAtCtrlZ(const std::string& bytes)
+{
+    return ReferenceDecode(bytes).find('\x1A') != std::string::npos;
+}
+
+// With cut, bytes are what was read before a read failed: unless a Ctrl-Z
+// ended the list first, the last line was never ended and gives no entry.
+inline Entries ReferenceRead(const std::string& list, bool cut = false)
+{
+    std::string bytes = ReferenceDecode(list);
+    size_t ctrlZ = bytes.find('\x1A');
+    cut = cut && ctrlZ == std::string::npos;
+    bytes = bytes.substr(0, ctrlZ);
     std::vector<std::string> lines(1);
     for (size_t i = 0; i < bytes.size(); ++i) {
         char c = bytes[i];
@@ -42,6 +61,9 @@ inline Entries ReferenceRead(std::string bytes)
         } else {
             lines.back() += c;
         }
+    }
+    if (cut) {
+        lines.pop_back();
     }
     Entries entries;
     for (const std::string& line : lines) {

@@ -1,15 +1,18 @@
-// Fuzzes a whole marking pass against the fake editor. Input: 10 header bytes,
+// Fuzzes a whole marking pass against the fake editor. Input: 12 header bytes,
 // then the list's bytes. Header: the edit's length (byte 0, mod 33 frames);
 // frames that refuse to be read, though they take a store (bytes 1-4, a bit
 // per frame); frames marked beforehand (bytes 5-8); byte 9: low 7 bits the
 // read size (0: as much as the reader asks), high bit update instead of
-// file-open as the message.
+// file-open as the message; bytes 10-11, little-endian: the offset from which
+// reads of the list fail (past the list's end: none fails).
 //
 // The small edit makes numbers past its end, negative and refused numbers all
 // common. The pass must ask for each entry in turn, store only a frame it has
 // just read successfully, change nothing but the mark bit, mark exactly the
-// listed frames the editor knows, and then say so; a second message must do
-// nothing.
+// listed frames the editor knows, and then say so. A list read to its end is
+// applied: a second message must do nothing. A failed read gives the entries
+// of the lines read whole before it, the failure caption, and leaves the list
+// to be read again by the next message.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,18 +44,20 @@ uint32_t Bits(const unsigned char* at)
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 {
-    constexpr size_t headerSize = 10;
+    constexpr size_t headerSize = 12;
     if (size < headerSize) {
         return 0;
     }
     static const std::string doneCaption = Cp932(doneCaptionUtf8);
+    static const std::string failureCaption = Cp932(failureCaptionUtf8);
     int frameCount = data[0] % 33;
     uint32_t refused = Bits(data + 1);
     uint32_t markedBefore = Bits(data + 5);
     UINT message = data[9] & 0x80 ? WM_FILTER_UPDATE : WM_FILTER_FILE_OPEN;
     const unsigned char* list = data + headerSize;
     size_t listSize = size - headerSize;
-    SetMemoryListFile(list, listSize, data[9] & 0x7F);
+    size_t failAt = data[10] | size_t{data[11]} << 8;
+    SetMemoryListFile(list, listSize, data[9] & 0x7F, failAt);
 
     FakeHost host;
     host.sourceName = "a.ts";
@@ -86,7 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     }
 
     // The exact conversation: the two questions, each entry in turn, the caption.
-    Entries entries = ReferenceRead(std::string(reinterpret_cast<const char*>(list), listSize));
+    // A failure is met only where no Ctrl-Z has ended the list before it.
+    std::string text(reinterpret_cast<const char*>(list), listSize);
+    std::string read = text.substr(0, failAt);
+    bool failed = failAt <= listSize && !ReferenceEndsAtCtrlZ(read);
+    Entries entries = ReferenceRead(read, failed);
+
     std::vector<std::string> expected = {"get_file_info", "is_filter_window_disp"};
     for (int32_t n : entries) {
         expected.push_back("get_frame_status " + std::to_string(n));
@@ -96,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     }
     expected.push_back("caption");
     Check(host.calls == expected, "the pass did not ask for each entry in turn");
-    Check(host.Captions().back() == doneCaption, "the caption is not the done caption");
+    Check(host.Captions().back() == (failed ? failureCaption : doneCaption),
+          failed ? "a failed read did not show the failure caption"
+                 : "the caption is not the done caption");
     Check(OpenMemoryListFiles() == 0, "the list was not closed once");
 
     // Only mark bits change, and exactly on the listed frames the editor knows.
@@ -111,9 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
               FirstFrameNotAsMarked(host.frames.data(), frameCount, marked) < 0,
           "a status changed other than by setting the mark of a listed frame");
 
-    // Once per file: the next message finds the list applied.
+    // Once per file: the next message finds the list applied, unless a read
+    // failed; then it reads the list again, as the first did.
     host.calls.clear();
     host.Send(message);
-    Check(host.calls.empty(), "a second message read the list again");
+    if (failed) {
+        Check(host.calls == expected, "a failed read left the list applied");
+    } else {
+        Check(host.calls.empty(), "a second message read the list again");
+    }
     return 0;
 }

@@ -9,15 +9,17 @@ const unsigned char* bytes = nullptr;
 size_t byteCount = 0;
 size_t readChunk = 0;
 size_t readPosition = 0;
+size_t failPosition = SIZE_MAX;
 int openFiles = 0;
 
 }  // namespace
 
-void SetMemoryListFile(const unsigned char* data, size_t size, size_t chunk)
+void SetMemoryListFile(const unsigned char* data, size_t size, size_t chunk, size_t failAt)
 {
     bytes = data;
     byteCount = size;
     readChunk = chunk;
+    failPosition = failAt;
     readPosition = 0;
     openFiles = 0;
 }
@@ -35,15 +37,19 @@ bool ListFileOpen(const char*, ListFileHandle* file)
     return true;
 }
 
-size_t ListFileRead(ListFileHandle, unsigned char* buffer, size_t size)
+bool ListFileRead(ListFileHandle, unsigned char* buffer, size_t size, size_t* got)
 {
-    size_t count = std::min(size, byteCount - readPosition);
+    if (readPosition >= failPosition) {
+        return false;
+    }
+    size_t count = std::min({size, byteCount - readPosition, failPosition - readPosition});
     if (readChunk != 0) {
         count = std::min(count, readChunk);
     }
     std::memcpy(buffer, bytes + readPosition, count);
     readPosition += count;
-    return count;
+    *got = count;
+    return true;
 }
 
 void ListFileClose(ListFileHandle)
