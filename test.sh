@@ -3,7 +3,9 @@
 # UndefinedBehaviorSanitizer, the fuzz targets for a bounded time each (30 s;
 # FUZZ_SECONDS=n to change it), and the built 32-bit plug-in under Wine, with
 # 32-bit programs emulated where the kernel runs none (FORCE_I386_EMULATION=1
-# emulates them anyway).
+# emulates them anyway). Where 32-bit programs cannot run at all, every other
+# suite still runs and the plug-in is built and checked, then the run fails
+# saying why the Wine suite could not run.
 set -eu
 cd "$(dirname "$0")"
 . scripts/setup.sh
@@ -13,7 +15,8 @@ ensure_packages cmake ninja-build g++ libgtest-dev locales clang libclang-rt-14-
     g++-mingw-w64-i686 wine wine32:i386
 # Wine takes its code page from the locale; the editor's is 932.
 ensure_locale ja_JP.UTF-8
-ensure_i386_programs
+wine_runs=yes
+ensure_i386_programs || wine_runs=""
 
 # Whatever happens, leave no Wine server or emulated process behind.
 finish() {
@@ -35,7 +38,23 @@ for preset in native native-asan fuzz mingw-i686; do
         cmake --preset "$preset"
     fi
     cmake --build --preset "$preset"
-    ctest --preset "$preset"
+    if [ "$preset" = mingw-i686 ] && [ -z "$wine_runs" ]; then
+        # The file check needs no Wine.
+        ctest --preset "$preset" -R '^plugin_binary$'
+    else
+        ctest --preset "$preset"
+    fi
 done
 
+if [ -z "$wine_runs" ]; then
+    cat >&2 <<'MESSAGE'
+FAILED: every suite passed but the Wine suite, which could not run: this
+machine runs no 32-bit x86 programs, and registering qemu-user-static for them
+with binfmt_misc failed (see the lines about 32-bit programs at the start).
+To run it, use a kernel that runs 32-bit programs, or run ./test.sh as root
+where binfmt_misc may be written: a virtual machine, or a container started
+with --privileged.
+MESSAGE
+    exit 1
+fi
 echo "all tests passed ($(date -u +%H:%M:%S))"

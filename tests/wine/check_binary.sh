@@ -1,9 +1,14 @@
 #!/bin/sh
+# check_binary.sh OBJDUMP STRINGS PLUGIN VERSION
+#
 # The built plug-in is what the editor can load on a bare Windows machine: a
-# 32-bit DLL exporting only GetFilterTable, importing only Windows' own DLLs.
+# 32-bit DLL exporting only GetFilterTable, importing only Windows' own DLLs;
+# and it names its version, VERSION, in a version resource.
 set -u
 objdump=$1
-plugin=$2
+strings=$2
+plugin=$3
+version=$4
 headers=$("$objdump" -p "$plugin") || exit 1
 status=0
 fail() { echo "FAILED: $*"; status=1; }
@@ -24,5 +29,15 @@ for dll in $imports; do
 done
 echo "$imports" | grep -q 'user32.dll' || fail "does not import user32.dll"
 
-[ $status -eq 0 ] && echo "passed: exports GetFilterTable; imports $imports"
+# The resource's texts are UTF-16: each key, then its value.
+texts=$("$strings" -el -n 3 "$plugin")
+value() { echo "$texts" | awk -v key="$1" 'previous == key { print; exit } { previous = $0 }'; }
+echo "$texts" | grep -qx VS_VERSION_INFO || fail "no version resource"
+for key in FileVersion ProductVersion; do
+    [ "$(value $key)" = "$version" ] || fail "$key is '$(value $key)', not '$version'"
+done
+[ "$(value OriginalFilename)" = "$(basename "$plugin")" ] ||
+    fail "OriginalFilename is '$(value OriginalFilename)', not '$(basename "$plugin")'"
+
+[ $status -eq 0 ] && echo "passed: exports GetFilterTable; imports $imports; version $version"
 exit $status

@@ -279,7 +279,7 @@ void CheckRecord(HMODULE module)
     CHECK(name == Cp932("cueHarvest連携を有効にする　"));
     CHECK(name.size() >= 2 && name.substr(name.size() - 2) == "\x81\x40");
     CHECK(table->information && std::string(table->information) ==
-                                    Cp932("cueHarvest連携プラグイン v0.01 by Tessellwick"));
+                                    Cp932("cueHarvest連携プラグイン v" PLUGIN_VERSION " by Tessellwick"));
     CHECK(table->func_WndProc != nullptr);
 
     // Every other field is zero or null.
@@ -297,6 +297,88 @@ void CheckRecord(HMODULE module)
     const DWORD writable =
         PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
     CHECK((memory.Protect & writable) != 0);
+}
+
+std::wstring Wide(const char* utf8)
+{
+    wchar_t wide[256];
+    int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 256);
+    return length > 0 ? std::wstring(wide) : std::wstring();
+}
+
+// What Explorer's Details tab shows: the version resource, read the way
+// Windows reads it, naming the same version as the information text.
+void CheckVersionResource(const char* path)
+{
+    scenario = "version resource";
+    DWORD handle = 0;
+    DWORD size = ::GetFileVersionInfoSizeA(path, &handle);
+    std::vector<char> data(size);
+    if (size == 0 || !::GetFileVersionInfoA(path, 0, size, data.data())) {
+        Fail("no version resource (error %lu)", ::GetLastError());
+        return;
+    }
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    CHECK(::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) &&
+          length == sizeof *fixed);
+    if (fixed != nullptr) {
+        // 0.01 is 0.1.0.0.
+        unsigned major = 0xFFFF, minor = 0xFFFF;
+        std::sscanf(PLUGIN_VERSION, "%u.%u", &major, &minor);
+        const DWORD versionMs = major << 16 | minor;
+        CHECK(fixed->dwSignature == VS_FFI_SIGNATURE);
+        CHECK(fixed->dwFileVersionMS == versionMs);
+        CHECK(fixed->dwFileVersionLS == 0);
+        CHECK(fixed->dwProductVersionMS == versionMs);
+        CHECK(fixed->dwProductVersionLS == 0);
+        CHECK(fixed->dwFileType == VFT_DLL);
+    }
+
+    WORD* translation = nullptr;
+    CHECK(::VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
+                           reinterpret_cast<void**>(&translation), &length) &&
+          length == 2 * sizeof(WORD));
+    if (translation != nullptr) {
+        CHECK(translation[0] == 0x0411);  // Japanese
+        CHECK(translation[1] == 1200);    // UTF-16
+    }
+
+    const std::pair<const wchar_t*, const char*> texts[] = {
+        {L"FileVersion", PLUGIN_VERSION},
+        {L"ProductVersion", PLUGIN_VERSION},
+        {L"FileDescription", "cueHarvest連携プラグイン"},
+        {L"ProductName", "cueHarvest連携プラグイン"},
+        {L"OriginalFilename", "cueharvest_link.auf"},
+        {L"InternalName", "cueharvest_link"},
+        {L"LegalCopyright", "Copyright (c) 2026 Tessellwick. MIT License."},
+    };
+    for (const auto& [key, expected] : texts) {
+        wchar_t* text = nullptr;
+        std::wstring query = std::wstring(L"\\StringFileInfo\\041104B0\\") + key;
+        bool found = ::VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&text),
+                                      &length) && text != nullptr;
+        if (!found || Wide(expected) != text) {
+            Fail("version text %ls is not \"%s\"", key, expected);
+        }
+    }
+}
+
+// The first message after the editor loads the plug-in: no file was closed
+// before it, and the first file opened is marked.
+void CheckFreshlyLoaded()
+{
+    scenario = "freshly loaded";
+    Reset();
+    edit.source = WorkFile("fresh.ts");
+    WriteFile(edit.source + ".txt", "4\n8\n");
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == done);
+    CHECK(OnlyMarked({4, 8}));
+    CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_status 4",
+                               "set_frame_status 4", "get_frame_status 8", "set_frame_status 8",
+                               "caption"}));
 }
 
 void CheckStates()
@@ -426,6 +508,34 @@ void CheckFiles()
     CHECK(tried);
     CHECK(Caption() == done);
 
+    // Windows refuses a read that overlaps a range another program has locked;
+    // the plug-in's second read of this list does, as a read from a failing
+    // disk or a dropped network share would fail.
+    Begin("read fails partway: a range locked by another program", "locked.ts");
+    const std::string locked = WorkFile("locked.ts.txt");
+    std::string lines;
+    for (int n = 0; n < 2047; ++n) {
+        lines += "2\n";
+    }
+    lines += "33\n5\n";  // the first read of 4096 bytes ends inside "33"
+    WriteFile(locked, lines);
+    HANDLE locker = Hold(locked, GENERIC_READ, FILE_SHARE_READ);
+    OVERLAPPED range = {};
+    range.Offset = 4096;
+    CHECK(locker != INVALID_HANDLE_VALUE &&
+          ::LockFileEx(locker, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range));
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == failure);
+    CHECK(OnlyMarked({2}));
+    CHECK(edit.gets.size() == 2047);
+    ::UnlockFileEx(locker, 0, 1, 0, &range);
+    ::CloseHandle(locker);
+    edit.gets.clear();
+    Send(WM_FILTER_UPDATE);
+    CHECK(Caption() == done);
+    CHECK(OnlyMarked({2, 5, 33}));
+    CHECK(edit.gets.size() == 2049);
+
     Begin("a folder named like the list", "folder.ts");
     ::CreateDirectoryA(WorkFile("folder.ts.txt").c_str(), nullptr);
     Send(WM_FILTER_FILE_OPEN);
@@ -535,6 +645,9 @@ int main(int argc, char** argv)
     }
     filter.hwnd = window;
 
+    // First, before any scenario closes a file.
+    CheckFreshlyLoaded();
+    CheckVersionResource(argv[1]);
     CheckStates();
     CheckFiles();
     CheckReadingRule();
