@@ -55,17 +55,15 @@ void MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp)
         status.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
         exfunc->set_frame_status(editp, frame, &status);
     }
-    if (!reader.ReadFailed()) {
-        ::SetWindowTextA(hwnd, doneCaption);
-        reader.Close();
-        return;
-    }
-    // Part of the list was never read: say so, and read it all again at the
-    // next message. The marks made stand; making them again changes nothing.
+    // A list not read to its end is a failure, read all again at the next
+    // message; the marks made stand, and making them again changes nothing.
     // Cleared only after the caption, so a message nested in it stays quiet.
-    ::SetWindowTextA(hwnd, failureCaption);
+    bool readFailed = reader.ReadFailed();
+    ::SetWindowTextA(hwnd, readFailed ? failureCaption : doneCaption);
     reader.Close();
-    listApplied = false;
+    if (readFailed) {
+        listApplied = false;
+    }
 }
 
 BOOL HOST_CDECL FilterWndProc(HWND hwnd, UINT message, WPARAM, LPARAM, void* editp, FILTER* fp)
