@@ -508,34 +508,6 @@ void CheckFiles()
     CHECK(tried);
     CHECK(Caption() == done);
 
-    // Windows refuses a read that overlaps a range another program has locked;
-    // the plug-in's second read of this list does, as a read from a failing
-    // disk or a dropped network share would fail.
-    Begin("read fails partway: a range locked by another program", "locked.ts");
-    const std::string locked = WorkFile("locked.ts.txt");
-    std::string lines;
-    for (int n = 0; n < 2047; ++n) {
-        lines += "2\n";
-    }
-    lines += "33\n5\n";  // the first read of 4096 bytes ends inside "33"
-    WriteFile(locked, lines);
-    HANDLE locker = Hold(locked, GENERIC_READ, FILE_SHARE_READ);
-    OVERLAPPED range = {};
-    range.Offset = 4096;
-    CHECK(locker != INVALID_HANDLE_VALUE &&
-          ::LockFileEx(locker, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range));
-    Send(WM_FILTER_FILE_OPEN);
-    CHECK(Caption() == failure);
-    CHECK(OnlyMarked({2}));
-    CHECK(edit.gets.size() == 2047);
-    ::UnlockFileEx(locker, 0, 1, 0, &range);
-    ::CloseHandle(locker);
-    edit.gets.clear();
-    Send(WM_FILTER_UPDATE);
-    CHECK(Caption() == done);
-    CHECK(OnlyMarked({2, 5, 33}));
-    CHECK(edit.gets.size() == 2049);
-
     Begin("a folder named like the list", "folder.ts");
     ::CreateDirectoryA(WorkFile("folder.ts.txt").c_str(), nullptr);
     Send(WM_FILTER_FILE_OPEN);
@@ -544,6 +516,62 @@ void CheckFiles()
     Begin("name too long for the path buffer", "x");
     edit.source = workFolder + "\\" + std::string(800, 'n');
     Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == failure);
+}
+
+// The writing end of a pipe that gives the list's bytes and then goes away.
+struct PipeWriter {
+    HANDLE pipe;
+    std::string bytes;
+};
+
+DWORD WINAPI WriteThenGoAway(void* parameter)
+{
+    auto* writer = static_cast<PipeWriter*>(parameter);
+    if (::ConnectNamedPipe(writer->pipe, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
+        DWORD written = 0;
+        ::WriteFile(writer->pipe, writer->bytes.data(), static_cast<DWORD>(writer->bytes.size()),
+                    &written, nullptr);
+        ::FlushFileBuffers(writer->pipe);  // returns once the reader has every byte
+    }
+    ::CloseHandle(writer->pipe);
+    return 0;
+}
+
+// A read that fails partway, through the Win32 file layer itself. Wine does
+// not refuse reads of a range another program has locked, as Windows does,
+// so the list is a named pipe, opened by name like any list: it gives its
+// bytes, then its writer goes away, and the next ReadFile fails
+// (ERROR_BROKEN_PIPE), as one on a share whose server went away does.
+void CheckReadFailure()
+{
+    const char* pipeName = "\\\\.\\pipe\\cueharvest-link-test.ts.txt";
+    Begin("read fails partway", "unused");
+    edit.source = "\\\\.\\pipe\\cueharvest-link-test.ts";
+    PipeWriter writer = {::CreateNamedPipeA(pipeName, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                            1, 4096, 4096, 0, nullptr),
+                         "2\n3\n44"};  // "44" was never ended: it might have gone on "445"
+    if (writer.pipe == INVALID_HANDLE_VALUE) {
+        Fail("cannot create the pipe (error %lu)", ::GetLastError());
+        return;
+    }
+    HANDLE thread = ::CreateThread(nullptr, 0, WriteThenGoAway, &writer, 0, nullptr);
+    Send(WM_FILTER_FILE_OPEN);
+    if (::WaitForSingleObject(thread, 300000) != WAIT_OBJECT_0) {
+        Fail("the plug-in never read the pipe to its end");
+        ::CloseHandle(::CreateFileA(pipeName, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ::WaitForSingleObject(thread, INFINITE);
+    }
+    ::CloseHandle(thread);
+    CHECK(Caption() == failure);
+    CHECK(OnlyMarked({2, 3}));
+    CHECK(edit.gets == (std::vector<int>{2, 3}));
+
+    // The list is armed again: the next update reads it anew (and, the pipe
+    // gone, fails to open it).
+    edit.calls.clear();
+    Send(WM_FILTER_UPDATE);
+    CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "caption"}));
     CHECK(Caption() == failure);
 }
 
@@ -650,6 +678,7 @@ int main(int argc, char** argv)
     CheckVersionResource(argv[1]);
     CheckStates();
     CheckFiles();
+    CheckReadFailure();
     CheckReadingRule();
     CheckRefusalsAndNesting();
 
