@@ -110,7 +110,7 @@ void LineCount(benchmark::State& state, const List* list)
         unsigned char buffer[sizeof FrameListReader{}.buffer];
         int64_t lines = 0;
         size_t got;
-        while ((got = ListFileRead(file, buffer, sizeof buffer)) != 0) {
+        while (ListFileRead(file, buffer, sizeof buffer, &got) && got != 0) {
             const unsigned char* at = buffer;
             const unsigned char* end = buffer + got;
             while ((at = static_cast<const unsigned char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr) {
