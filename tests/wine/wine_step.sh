@@ -111,7 +111,14 @@ host)
     wine=$1 seconds=$2 host=$3 plugin=$4 work=$5
     rm -rf "$work"
     mkdir -p "$work"
-    bounded "$seconds" "$wine" "$host" "Z:$plugin" "Z:$work"
+    bounded "$seconds" "$wine" "$host" "Z:$plugin" "Z:$work" || exit
+    # When Wine's server goes away (it has crashed under qemu), every Wine
+    # process ends with status 0, the host too, wherever it was: only its
+    # last line says that every check ran.
+    if ! grep -q '^passed: 0 failure(s)' "$WINEPREFIX.log"; then
+        echo "FAILED: the test host ended before its last check, though with status 0"
+        exit 1
+    fi
     ;;
 stop)
     wineserver=$1
