@@ -23,6 +23,7 @@ if [ -z "$epoch" ]; then
     epoch=315532800  # 1980-01-01, the earliest date a zip entry can hold
     echo "release_zip.sh: no SOURCE_DATE_EPOCH and no commit to date the zip by; dating it 1980-01-01" >&2
 fi
+[ "$epoch" -ge 315532800 ] || epoch=315532800
 utc() { date -u -d "@$epoch" "+$1"; }
 year=$(utc %Y) month=$(utc %m) day=$(utc %d) hour=$(utc %H) minute=$(utc %M) second=$(utc %S)
 dos_time=$((${hour#0} << 11 | ${minute#0} << 5 | ${second#0} / 2))
@@ -32,6 +33,16 @@ dos_date=$(((year - 1980) << 9 | ${month#0} << 5 | ${day#0}))
 byte() { printf "\\$(printf %03o $(($1 & 255)))"; }
 le16() { byte "$1"; byte $(($1 >> 8)); }
 le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+
+# What an entry's local and central headers share: version 2.0 needed, no
+# flags, deflated, the DOS date, CRC-32, sizes and lengths. Then its "UT"
+# extra field: the date again as Unix time, exact to the second and free of
+# time zones.
+common() {
+    le16 20; le16 0; le16 8; le16 "$dos_time"; le16 "$dos_date"
+    le32 "$crc"; le32 "$packed"; le32 "$size"; le16 ${#entry}; le16 9
+}
+extra() { le16 0x5455; le16 5; byte 1; le32 "$epoch"; }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -53,14 +64,6 @@ for file in "$@"; do
     gz_size=$(wc -c <"$scratch/data.gz")
     packed=$((gz_size - 18))
     crc=$(od -An -tu4 --endian=little -j $((gz_size - 8)) -N 4 "$scratch/data.gz" | tr -d ' ')
-
-    # Version 2.0, no flags, deflated, then the "UT" extra field: the date
-    # again as Unix time, exact to the second and free of time zones.
-    common() {
-        le16 20; le16 0; le16 8; le16 "$dos_time"; le16 "$dos_date"
-        le32 "$crc"; le32 "$packed"; le32 "$size"; le16 ${#entry}; le16 9
-    }
-    extra() { le16 0x5455; le16 5; byte 1; le32 "$epoch"; }
 
     {
         le32 0x04034b50
