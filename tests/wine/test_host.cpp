@@ -44,12 +44,18 @@ void Fail(const char* format, ...)
         }                                                                  \
     } while (0)
 
-std::string Cp932(const char* utf8)
+std::wstring Wide(const char* utf8)
 {
     wchar_t wide[256];
-    int wideLength = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 256);
+    int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 256);
+    return length > 0 ? std::wstring(wide) : std::wstring();
+}
+
+std::string Cp932(const char* utf8)
+{
+    std::wstring wide = Wide(utf8);
     char narrow[512];
-    int narrowLength = ::WideCharToMultiByte(932, 0, wide, wideLength, narrow, 512, nullptr, nullptr);
+    int narrowLength = ::WideCharToMultiByte(932, 0, wide.c_str(), -1, narrow, 512, nullptr, nullptr);
     return narrowLength > 0 ? std::string(narrow) : std::string();
 }
 
@@ -297,13 +303,6 @@ void CheckRecord(HMODULE module)
     const DWORD writable =
         PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
     CHECK((memory.Protect & writable) != 0);
-}
-
-std::wstring Wide(const char* utf8)
-{
-    wchar_t wide[256];
-    int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 256);
-    return length > 0 ? std::wstring(wide) : std::wstring();
 }
 
 // What Explorer's Details tab shows: the version resource, read the way
