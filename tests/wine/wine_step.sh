@@ -114,8 +114,9 @@ host)
     bounded "$seconds" "$wine" "$host" "Z:$plugin" "Z:$work" || exit
     # When Wine's server goes away (it has crashed under qemu), every Wine
     # process ends with status 0, the host too, wherever it was: only its
-    # last line says that every check ran.
-    if ! grep -q '^passed: 0 failure(s)' "$WINEPREFIX.log"; then
+    # last line says that every check ran. Wine's own complaint about the
+    # lost server may come first on that line.
+    if ! grep -q 'passed: 0 failure(s)' "$WINEPREFIX.log"; then
         echo "FAILED: the test host ended before its last check, though with status 0"
         exit 1
     fi
