@@ -14,16 +14,17 @@ folder=$2
 source_dir=$3
 shift 3
 
+earliest=315532800  # 1980-01-01, the earliest date a zip entry can hold
 epoch=${SOURCE_DATE_EPOCH:-}
 if [ -z "$epoch" ]; then
     # A clone owned by another user than the one building is still ours to read.
     epoch=$(git -c safe.directory="*" -C "$source_dir" log -1 --format=%ct 2>/dev/null) || epoch=""
 fi
 if [ -z "$epoch" ]; then
-    epoch=315532800  # 1980-01-01, the earliest date a zip entry can hold
+    epoch=$earliest
     echo "release_zip.sh: no SOURCE_DATE_EPOCH and no commit to date the zip by; dating it 1980-01-01" >&2
 fi
-[ "$epoch" -ge 315532800 ] || epoch=315532800
+[ "$epoch" -ge "$earliest" ] || epoch=$earliest
 utc() { date -u -d "@$epoch" "+$1"; }
 year=$(utc %Y) month=$(utc %m) day=$(utc %d) hour=$(utc %H) minute=$(utc %M) second=$(utc %S)
 dos_time=$((${hour#0} << 11 | ${minute#0} << 5 | ${second#0} / 2))
