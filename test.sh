@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs every test: the native suite, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzz targets for a bounded time each (30 s;
-# FUZZ_SECONDS=n to change it), and the built 32-bit plug-in under Wine, with
-# 32-bit programs emulated where the kernel runs none (FORCE_I386_EMULATION=1
-# emulates them anyway). Where 32-bit programs cannot run at all, every other
+# FUZZ_SECONDS=n to change it), and the built 32-bit plug-in under Wine in a
+# 64-bit prefix (WINE_ARCH=win32 for a 32-bit one), with 32-bit programs
+# emulated where the kernel runs none (FORCE_I386_EMULATION=1 emulates them
+# anyway). Where 32-bit programs cannot run at all, every other
 # suite still runs and the plug-in is built and checked, then the run fails
 # saying why the Wine suite could not run.
 set -eu
@@ -12,7 +13,7 @@ cd "$(dirname "$0")"
 . scripts/i386.sh
 
 ensure_packages cmake ninja-build g++ libgtest-dev locales clang libclang-rt-14-dev \
-    g++-mingw-w64-i686 wine wine32:i386
+    g++-mingw-w64-i686 wine wine32:i386 wine64
 # Wine takes its code page from the locale; the editor's is 932.
 ensure_locale ja_JP.UTF-8
 wine_runs=yes
@@ -34,6 +35,8 @@ for preset in native native-asan fuzz mingw-i686; do
     echo "== $preset ($(date -u +%H:%M:%S))"
     if [ "$preset" = fuzz ]; then
         cmake --preset fuzz -DFUZZ_SECONDS="${FUZZ_SECONDS:-30}"
+    elif [ "$preset" = mingw-i686 ]; then
+        cmake --preset mingw-i686 -DWINE_ARCH="${WINE_ARCH:-win64}"
     else
         cmake --preset "$preset"
     fi

@@ -640,6 +640,14 @@ int main(int argc, char** argv)
         std::printf("the code page is %u, not 932: run with LC_ALL=ja_JP.UTF-8\n", ::GetACP());
         return 2;
     }
+    // The suite checks this line against the prefix it set up: 64-bit
+    // Windows, and a 64-bit prefix, run the editor and us under WoW64.
+    BOOL wow64 = FALSE;
+    if (!::IsWow64Process(::GetCurrentProcess(), &wow64)) {
+        std::printf("IsWow64Process failed (error %lu)\n", ::GetLastError());
+        return 2;
+    }
+    std::printf("a 32-bit process %s WoW64\n", wow64 ? "under" : "without");
     workFolder = argv[2];
     ::CreateDirectoryA(workFolder.c_str(), nullptr);
 

@@ -1,23 +1,36 @@
 #!/bin/sh
-# One step of the Wine suite, sized for machines where every 32-bit program
-# runs emulated and each Wine process start costs a minute or more:
+# One step of the Wine suite:
 #
-#   wine_step.sh prefix  WINE WINEBOOT WINESERVER SECONDS
+#   wine_step.sh prefix  WINE WINESERVER SECONDS
 #   wine_step.sh host    WINE SECONDS HOST PLUGIN WORK
 #   wine_step.sh stop    WINESERVER
 #
-# prefix starts one persistent Wine server, so that the services and desktop
-# process that the set-up starts serve the host's run too, and sets up the
-# prefix unless a finished set-up by the same Wine is there. host runs the test
-# host once, in a fresh work folder. stop ends the server and every process of
-# the prefix, killing what outlives the server, and fails if any still runs.
-# WINEPREFIX and the rest of Wine's environment come from CTest.
+# WINE is the loader that matches WINEARCH: wine64 for a 64-bit prefix, where
+# the Wine server and services run natively and only the test host and one
+# set-up helper are 32-bit, or wine for a 32-bit prefix, where every Wine
+# process is 32-bit. Where 32-bit programs run emulated, each of them spends
+# about a minute just starting.
+#
+# prefix starts one persistent Wine server, so that the services the set-up
+# starts serve the host's run too, and sets up the prefix unless a finished
+# set-up by the same Wine, for the same architecture, is there. A set-up that
+# stalls (no process of the prefix uses CPU time for WINE_STALL_SECONDS, 60 by
+# default) or fails or runs past SECONDS is stopped with every process of the
+# prefix, the prefix is wiped, and the set-up runs once more. host runs the
+# test host once, in a fresh work folder, and checks that it ran the way the
+# prefix's architecture should make it run. stop ends the server and every
+# process of the prefix, killing what outlives the server, and fails if any
+# still runs. WINEPREFIX, WINEARCH and the rest of Wine's environment come
+# from CTest.
 set -u
 step=$1
 shift
 
-i386_loader=/lib/ld-linux.so.2
+# Whether this starts tells whether 32-bit programs run at all.
+i386_loader=${I386_LOADER:-/lib/ld-linux.so.2}
 stamp="$WINEPREFIX/.set-up-by"
+log="$WINEPREFIX.log"
+stall_seconds=${WINE_STALL_SECONDS:-60}
 
 # Runs a Wine command for at most the given seconds, killing it and what it
 # started after that. Its output goes through a file: Wine's helper processes
@@ -26,7 +39,6 @@ stamp="$WINEPREFIX/.set-up-by"
 bounded() {
     seconds=$1
     shift
-    log="$WINEPREFIX.log"
     timeout -k 30 "$seconds" "$@" </dev/null >"$log" 2>&1
     status=$?
     cat "$log"
@@ -58,72 +70,30 @@ prefix_processes() {
     done
 }
 
-case $step in
-prefix)
-    wine=$1 wineboot=$2 wineserver=$3 seconds=$4
-    if [ ! -x "$wine" ] || [ ! -x "$wineboot" ] || [ ! -x "$wineserver" ]; then
-        echo "FAILED: Wine was not found when this build was configured; install wine and"
-        echo "wine32:i386 (./test.sh does), then configure again."
-        exit 1
-    fi
-    if ! "$i386_loader" --version >/dev/null 2>&1; then
-        echo "FAILED: this machine runs no 32-bit programs ($i386_loader does not start), so Wine cannot."
-        echo "./test.sh registers qemu-user-static for them; see the README."
-        exit 1
-    fi
-    # A prefix is reused only when the same Wine finished setting it up with the
-    # same environment; anything else, an interrupted set-up included, starts
-    # afresh. The host's files live outside it, in a work folder of each run.
-    set_up_by="$("$wine" --version) ${WINEDLLOVERRIDES-} ${LC_ALL-}" || exit 1
-    kill_server "$wineserver"  # a server left by an interrupted run
-    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$set_up_by" ]; then
-        echo "reusing the prefix set up by $set_up_by"
-        "$wineserver" -p </dev/null >/dev/null 2>&1
-        exit
-    fi
-    rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    "$wineserver" -p </dev/null >/dev/null 2>&1 || exit 1
-    deadline=$(($(date +%s) + seconds))
-    bounded "$seconds" "$wineboot" -i
-    booted=$?
-    # Emulated, the set-up outlasts the few minutes that Wine's first process
-    # waits for it: that process gives up ("could not load kernel32.dll")
-    # while the set-up goes on. What counts is that the set-up ends.
-    while [ -n "$(prefix_processes 'wineboot\.exe\|rundll32\.exe')" ]; do
-        if [ "$(date +%s)" -ge "$deadline" ]; then
-            echo "FAILED: the prefix set-up did not end within $seconds s"
-            exit 1
-        fi
-        sleep 5
+# pid:user:system CPU clock ticks of each of the prefix's processes. Any
+# change from one look to the next, a process coming or going included, is
+# progress.
+cpu_use() {
+    for pid in $(prefix_processes); do
+        stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
+        # The fields after the command name, which may hold spaces, from the state on.
+        # shellcheck disable=SC2086
+        set -- ${stat##*) }
+        echo "$pid:${12}:${13}"
     done
-    if [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
-        echo "FAILED: the prefix set-up ended without a system folder"
-        exit 1
-    fi
-    [ "$booted" -eq 0 ] || echo "wineboot gave up waiting, but the set-up it started has ended"
-    # The server writes the registry out when it ends; stop makes the prefix
-    # reusable only then.
-    echo "$set_up_by" >"$stamp.pending"
-    echo "set up the prefix: $set_up_by"
-    ;;
-host)
-    wine=$1 seconds=$2 host=$3 plugin=$4 work=$5
-    rm -rf "$work"
-    mkdir -p "$work"
-    bounded "$seconds" "$wine" "$host" "Z:$plugin" "Z:$work" || exit
-    # When Wine's server goes away (it has crashed under qemu), every Wine
-    # process ends with status 0, the host too, wherever it was: only its
-    # last line says that every check ran. Wine's own complaint about the
-    # lost server may come first on that line.
-    if ! grep -q 'passed: 0 failure(s)' "$WINEPREFIX.log"; then
-        echo "FAILED: the test host ended before its last check, though with status 0"
-        exit 1
-    fi
-    ;;
-stop)
-    wineserver=$1
-    kill_server "$wineserver"
+}
+
+# Whether a child of this shell still runs; one that has ended but was not
+# waited for yet is a zombie, which kill -0 still finds.
+runs() {
+    state=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    state=${state##*) }
+    [ "${state%% *}" != Z ]
+}
+
+# Ends the server and every process of the prefix. Fails if any outlives it.
+stop_prefix() {
+    kill_server "$1"
     # A process still starting up, slow when emulated, is not yet known to
     # the server: it outlives -k, and would start a new server. Kill it.
     for _ in $(seq 30); do
@@ -137,13 +107,131 @@ stop)
         # shellcheck disable=SC2086
         kill -9 $left 2>/dev/null
         sleep 2
-        kill_server "$wineserver"
+        kill_server "$1"
     fi
     left=$(prefix_processes)
     if [ -n "$left" ]; then
         echo "FAILED: Wine processes still running: $left"
+        return 1
+    fi
+}
+
+# One set-up of a wiped prefix, watched for progress. Wine's first process may
+# give up waiting for the set-up ("could not load kernel32.dll") while the
+# set-up goes on: what counts is that the set-up ends with a system folder.
+set_up() {
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    if ! "$wineserver" -p </dev/null >/dev/null 2>&1; then
+        echo "the Wine server did not start"
+        return 1
+    fi
+    "$wine" wineboot.exe -i </dev/null >"$log" 2>&1 &
+    boot=$!
+    start=$(date +%s)
+    last_change=$start
+    longest_pause=0
+    seen=""
+    while :; do
+        sleep 2
+        now=$(date +%s)
+        use=$(cpu_use)
+        if [ "$use" != "$seen" ]; then
+            seen=$use
+            last_change=$now
+        fi
+        pause=$((now - last_change))
+        [ "$pause" -gt "$longest_pause" ] && longest_pause=$pause
+        if ! runs "$boot" && [ -z "$(prefix_processes 'wineboot\.exe\|rundll32\.exe')" ]; then
+            break
+        fi
+        if [ "$pause" -ge "$stall_seconds" ]; then
+            cat "$log"
+            echo "the set-up stalled: no process of the prefix used CPU time for $pause s"
+            return 1
+        fi
+        if [ $((now - start)) -ge "$seconds" ]; then
+            cat "$log"
+            echo "the set-up did not end within $seconds s"
+            return 1
+        fi
+    done
+    wait "$boot"
+    booted=$?
+    cat "$log"
+    if [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+        echo "the set-up ended without a system folder"
+        return 1
+    fi
+    [ "$booted" -eq 0 ] || echo "wineboot gave up waiting, but the set-up it started has ended"
+    echo "set up the prefix in $((now - start)) s; the longest pause in CPU use was $longest_pause s"
+}
+
+case $step in
+prefix)
+    wine=$1 wineserver=$2 seconds=$3
+    if [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
+        echo "FAILED: Wine's loader for WINEARCH=${WINEARCH-} ('$wine') or its server was not"
+        echo "found when this build was configured; install wine, wine32:i386 and wine64"
+        echo "(./test.sh does), then configure again."
         exit 1
     fi
+    if ! "$i386_loader" --version >/dev/null 2>&1; then
+        echo "FAILED: this machine runs no 32-bit programs ($i386_loader does not start), so Wine cannot."
+        echo "./test.sh registers qemu-user-static for them; see the README."
+        exit 1
+    fi
+    # A prefix is reused only when the same Wine finished setting it up for
+    # the same architecture and environment; anything else, an interrupted
+    # set-up included, starts afresh. The host's files live outside it, in a
+    # work folder of each run.
+    set_up_by="$("$wine" --version) ${WINEARCH-} ${WINEDLLOVERRIDES-} ${LC_ALL-}" || exit 1
+    kill_server "$wineserver"  # a server left by an interrupted run
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$set_up_by" ]; then
+        echo "reusing the prefix set up by $set_up_by"
+        "$wineserver" -p </dev/null >/dev/null 2>&1
+        exit
+    fi
+    if ! set_up; then
+        echo "stopping every process of the prefix, wiping it and setting it up once more"
+        stop_prefix "$wineserver" || exit 1
+        if ! set_up; then
+            stop_prefix "$wineserver"
+            echo "FAILED: the prefix set-up failed twice"
+            exit 1
+        fi
+    fi
+    # The server writes the registry out when it ends; stop makes the prefix
+    # reusable only then.
+    echo "$set_up_by" >"$stamp.pending"
+    echo "set up by $set_up_by"
+    ;;
+host)
+    wine=$1 seconds=$2 host=$3 plugin=$4 work=$5
+    rm -rf "$work"
+    mkdir -p "$work"
+    bounded "$seconds" "$wine" "$host" "Z:$plugin" "Z:$work" || exit
+    # When Wine's server goes away (it has crashed under qemu), every Wine
+    # process ends with status 0, the host too, wherever it was: only its
+    # last line says that every check ran. Wine's own complaint about the
+    # lost server may come first on that line.
+    if ! grep -q 'passed: 0 failure(s)' "$log"; then
+        echo "FAILED: the test host ended before its last check, though with status 0"
+        exit 1
+    fi
+    # The host is 32-bit: a 64-bit prefix runs it under WoW64, as 64-bit
+    # Windows does, and a 32-bit prefix without.
+    case ${WINEARCH-} in
+    win64) expected="32-bit process under WoW64" ;;
+    *) expected="32-bit process without WoW64" ;;
+    esac
+    if ! grep -q "$expected" "$log"; then
+        echo "FAILED: in a prefix made with WINEARCH=${WINEARCH-}, the host did not say it ran as a $expected"
+        exit 1
+    fi
+    ;;
+stop)
+    stop_prefix "$1" || exit 1
     if [ -f "$stamp.pending" ] && [ -f "$WINEPREFIX/system.reg" ]; then
         mv "$stamp.pending" "$stamp"
     fi

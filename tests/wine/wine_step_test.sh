@@ -1,0 +1,95 @@
+#!/bin/sh
+# The Wine suite's prefix step against a stand-in Wine whose set-ups stall,
+# run on past their limit, fail or work, as each case asks. Needs no Wine.
+set -u
+step="$(cd "$(dirname "$0")" && pwd)/wine_step.sh"
+root=$(mktemp -d)
+trap 'kill -9 $(cat "$root/pids" 2>/dev/null) 2>/dev/null; rm -rf "$root"' EXIT
+# The step knows Wine's processes by "/wine" in their program's path.
+fake="$root/wine-stand-in"
+mkdir -p "$fake"
+cp "$(command -v sh)" "$fake/sh"
+cp "$(command -v sleep)" "$fake/sleep"
+
+# Each set-up does the next of the words in $SET_UPS.
+cat >"$fake/wine" <<END
+#!$fake/sh
+case \$1 in
+--version) echo wine-stand-in; exit ;;
+wineboot.exe) ;;
+*) exit 2 ;;
+esac
+echo \$\$ >>"$root/pids"
+n=\$((\$(cat "$root/attempts" 2>/dev/null || echo 0) + 1))
+echo \$n >"$root/attempts"
+: >"\$WINEPREFIX/left-by-set-up-\$n"
+case \$(echo "\$SET_UPS" | cut -d' ' -f\$n) in
+stalls) exec "$fake/sleep" 1000 ;;
+runs-on) while :; do :; done ;;
+fails) exit 1 ;;
+works)
+    mkdir -p "\$WINEPREFIX/drive_c/windows/system32"
+    : >"\$WINEPREFIX/drive_c/windows/system32/kernel32.dll"
+    : >"\$WINEPREFIX/system.reg"
+    ;;
+esac
+END
+# Like Wine's, -k ends what the server knows of: here, every set-up.
+cat >"$fake/wineserver" <<END
+#!$fake/sh
+[ "\$1" = -k ] && kill -9 \$(cat "$root/pids" 2>/dev/null) 2>/dev/null
+exit 0
+END
+chmod +x "$fake/wine" "$fake/wineserver"
+
+export WINEPREFIX="$root/prefix" WINEARCH=win64 WINE_STALL_SECONDS=3 I386_LOADER="$fake/sleep"
+failures=0
+fail() {
+    echo "FAILED [$name]: $*"
+    failures=$((failures + 1))
+}
+
+# name | set-ups | expected status | text the log must hold | text it must not
+while IFS='|' read -r name set_ups expected must must_not; do
+    rm -rf "$WINEPREFIX" "$root/attempts" "$root/pids"
+    SET_UPS=$set_ups sh "$step" prefix "$fake/wine" "$fake/wineserver" 5 >"$root/log" 2>&1
+    status=$?
+    sed "s/^/  [$name] /" "$root/log"
+    [ "$status" -eq "$expected" ] || fail "status $status, not $expected"
+    grep -q "$must" "$root/log" || fail "the log does not say '$must'"
+    [ -z "$must_not" ] || ! grep -q "$must_not" "$root/log" || fail "the log says '$must_not'"
+    for pid in $(cat "$root/pids" 2>/dev/null); do
+        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "" ] || fail "set-up $pid still runs"
+    done
+    if [ "$expected" -eq 0 ]; then
+        # What a stopped set-up left was wiped with the prefix.
+        attempts=$(cat "$root/attempts")
+        [ "$(ls "$WINEPREFIX" | grep -c left-by)" -eq 1 ] && [ -f "$WINEPREFIX/left-by-set-up-$attempts" ] ||
+            fail "the prefix holds what an earlier set-up left"
+        [ -f "$WINEPREFIX/.set-up-by.pending" ] || fail "no stamp pending"
+    fi
+done <<'CASES'
+works at once|works|0|set up the prefix in|once more
+stalls, then works|stalls works|0|stalled: no process of the prefix used CPU time for|FAILED
+runs past its limit, then works|runs-on works|0|did not end within 5 s|FAILED
+ends without a system folder, then works|fails works|0|without a system folder|FAILED
+stalls twice|stalls stalls|1|FAILED: the prefix set-up failed twice|
+stalls, then runs past its limit|stalls runs-on|1|FAILED: the prefix set-up failed twice|
+CASES
+
+# A finished set-up is reused by the same Wine for the same architecture only.
+rm -rf "$WINEPREFIX" "$root/attempts" "$root/pids"
+for run in "win64 works|set up the prefix in" "win64 works|reusing the prefix" "win32 works|set up the prefix in"; do
+    name="$run"
+    arch=${run%% *}
+    must=${run#*|}
+    SET_UPS="works works" WINEARCH=$arch sh "$step" prefix "$fake/wine" "$fake/wineserver" 5 >"$root/log" 2>&1 ||
+        fail "the prefix step failed"
+    sh "$step" stop "$fake/wineserver" >>"$root/log" 2>&1 || fail "the stop step failed"
+    sed "s/^/  [$name] /" "$root/log"
+    grep -q "$must" "$root/log" || fail "the log does not say '$must'"
+    rm -f "$root/attempts"
+done
+
+echo "$failures failure(s)"
+[ "$failures" -eq 0 ]
