@@ -1,6 +1,7 @@
 #!/bin/sh
-# The Wine suite's prefix step against a stand-in Wine whose set-ups stall,
-# run on past their limit, fail or work, as each case asks. Needs no Wine.
+# The Wine suite's steps against a stand-in Wine whose set-ups stall, run on
+# past their limit, fail or work, and whose host says what each case asks.
+# Needs no Wine.
 set -u
 step="$(cd "$(dirname "$0")" && pwd)/wine_step.sh"
 root=$(mktemp -d)
@@ -17,7 +18,7 @@ cat >"$fake/wine" <<END
 case \$1 in
 --version) echo wine-stand-in; exit ;;
 wineboot.exe) ;;
-*) exit 2 ;;
+*) cat "\$1"; exit ;;  # a stand-in host: what it prints
 esac
 echo \$\$ >>"$root/pids"
 n=\$((\$(cat "$root/attempts" 2>/dev/null || echo 0) + 1))
@@ -90,6 +91,25 @@ for run in "win64 works|set up the prefix in" "win64 works|reusing the prefix" "
     grep -q "$must" "$root/log" || fail "the log does not say '$must'"
     rm -f "$root/attempts"
 done
+
+# The host's run passes only with its closing line, and only when it ran the
+# way the prefix's architecture makes a 32-bit program run.
+under='a 32-bit process under WoW64'
+without='a 32-bit process without WoW64'
+closing='passed: 0 failure(s)'
+while IFS='|' read -r name arch first last expected; do
+    printf '%s\r\n%s\r\n' "$first" "$last" >"$root/host"
+    WINEARCH=$arch sh "$step" host "$fake/wine" 5 "$root/host" "$root/plugin" "$root/work" >"$root/log" 2>&1
+    status=$?
+    sed "s/^/  [$name] /" "$root/log"
+    [ "$status" -eq "$expected" ] || fail "status $status, not $expected"
+done <<CASES
+64-bit prefix, under WoW64|win64|$under|$closing|0
+32-bit prefix, without WoW64|win32|$without|$closing|0
+64-bit prefix, without WoW64|win64|$without|$closing|1
+32-bit prefix, under WoW64|win32|$under|$closing|1
+no closing line|win64|$under|wine client error:180: write: Bad file descriptor|1
+CASES
 
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]
