@@ -133,7 +133,7 @@ set_up() {
     longest_pause=0
     seen=""
     while :; do
-        sleep 2
+        sleep 1
         now=$(date +%s)
         use=$(cpu_use)
         if [ "$use" != "$seen" ]; then

@@ -43,7 +43,7 @@ exit 0
 END
 chmod +x "$fake/wine" "$fake/wineserver"
 
-export WINEPREFIX="$root/prefix" WINEARCH=win64 WINE_STALL_SECONDS=3 I386_LOADER="$fake/sleep"
+export WINEPREFIX="$root/prefix" WINEARCH=win64 WINE_STALL_SECONDS=2 I386_LOADER="$fake/sleep"
 failures=0
 fail() {
     echo "FAILED [$name]: $*"
@@ -53,7 +53,7 @@ fail() {
 # name | set-ups | expected status | text the log must hold | text it must not
 while IFS='|' read -r name set_ups expected must must_not; do
     rm -rf "$WINEPREFIX" "$root/attempts" "$root/pids"
-    SET_UPS=$set_ups sh "$step" prefix "$fake/wine" "$fake/wineserver" 5 >"$root/log" 2>&1
+    SET_UPS=$set_ups sh "$step" prefix "$fake/wine" "$fake/wineserver" 3 >"$root/log" 2>&1
     status=$?
     sed "s/^/  [$name] /" "$root/log"
     [ "$status" -eq "$expected" ] || fail "status $status, not $expected"
@@ -72,7 +72,7 @@ while IFS='|' read -r name set_ups expected must must_not; do
 done <<'CASES'
 works at once|works|0|set up the prefix in|once more
 stalls, then works|stalls works|0|stalled: no process of the prefix used CPU time for|FAILED
-runs past its limit, then works|runs-on works|0|did not end within 5 s|FAILED
+runs past its limit, then works|runs-on works|0|did not end within 3 s|FAILED
 ends without a system folder, then works|fails works|0|without a system folder|FAILED
 stalls twice|stalls stalls|1|FAILED: the prefix set-up failed twice|
 stalls, then runs past its limit|stalls runs-on|1|FAILED: the prefix set-up failed twice|
@@ -84,7 +84,7 @@ for run in "win64 works|set up the prefix in" "win64 works|reusing the prefix" "
     name="$run"
     arch=${run%% *}
     must=${run#*|}
-    SET_UPS="works works" WINEARCH=$arch sh "$step" prefix "$fake/wine" "$fake/wineserver" 5 >"$root/log" 2>&1 ||
+    SET_UPS="works works" WINEARCH=$arch sh "$step" prefix "$fake/wine" "$fake/wineserver" 3 >"$root/log" 2>&1 ||
         fail "the prefix step failed"
     sh "$step" stop "$fake/wineserver" >>"$root/log" 2>&1 || fail "the stop step failed"
     sed "s/^/  [$name] /" "$root/log"
