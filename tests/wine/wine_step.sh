@@ -14,9 +14,10 @@
 # prefix starts one persistent Wine server, so that the services the set-up
 # starts serve the host's run too, and sets up the prefix unless a finished
 # set-up by the same Wine, for the same architecture, is there. A set-up that
-# stalls (no process of the prefix uses CPU time for WINE_STALL_SECONDS, 60 by
-# default) or fails or runs past SECONDS is stopped with every process of the
-# prefix, the prefix is wiped, and the set-up runs once more. host runs the
+# stalls (no process of the prefix but the server uses CPU time for
+# WINE_STALL_SECONDS, 60 by default) or fails or runs past SECONDS is stopped
+# with every process of the prefix, the prefix is wiped, and the set-up runs
+# once more. host runs the
 # test host once, in a fresh work folder, and checks that it ran the way the
 # prefix's architecture should make it run. stop ends the server and every
 # process of the prefix, killing what outlives the server, and fails if any
@@ -70,11 +71,15 @@ prefix_processes() {
     done
 }
 
-# pid:user:system CPU clock ticks of each of the prefix's processes. Any
-# change from one look to the next, a process coming or going included, is
-# progress.
+# pid:user:system CPU clock ticks of each of the prefix's processes but the
+# server, which keeps to its own timers (writing the registry out, for one)
+# while every other process is stuck. Any change from one look to the next, a
+# process coming or going included, is progress.
 cpu_use() {
     for pid in $(prefix_processes); do
+        case $(readlink "/proc/$pid/exe" 2>/dev/null) in
+        */wineserver*) continue ;;
+        esac
         stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
         # The fields after the command name, which may hold spaces, from the state on.
         # shellcheck disable=SC2086
@@ -147,7 +152,7 @@ set_up() {
         fi
         if [ "$pause" -ge "$stall_seconds" ]; then
             cat "$log"
-            echo "the set-up stalled: no process of the prefix used CPU time for $pause s"
+            echo "the set-up stalled: no process of the prefix but the server used CPU time for $pause s"
             return 1
         fi
         if [ $((now - start)) -ge "$seconds" ]; then
@@ -170,6 +175,8 @@ set_up() {
 case $step in
 prefix)
     wine=$1 wineserver=$2 seconds=$3
+    # Should a Wine process have to start a server, the same one.
+    export WINESERVER="$wineserver"
     if [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
         echo "FAILED: Wine's loader for WINEARCH=${WINEARCH-} ('$wine') or its server was not"
         echo "found when this build was configured; install wine, wine32:i386 and wine64"

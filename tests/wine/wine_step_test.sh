@@ -5,11 +5,12 @@
 set -u
 step="$(cd "$(dirname "$0")" && pwd)/wine_step.sh"
 root=$(mktemp -d)
-trap 'kill -9 $(cat "$root/pids" 2>/dev/null) 2>/dev/null; rm -rf "$root"' EXIT
+trap 'kill -9 $(cat "$root/pids" "$root/server-pids" 2>/dev/null) 2>/dev/null; rm -rf "$root"' EXIT
 # The step knows Wine's processes by "/wine" in their program's path.
 fake="$root/wine-stand-in"
 mkdir -p "$fake"
 cp "$(command -v sh)" "$fake/sh"
+cp "$(command -v sh)" "$fake/wineserver-sh"
 cp "$(command -v sleep)" "$fake/sleep"
 
 # Each set-up does the next of the words in $SET_UPS.
@@ -35,10 +36,21 @@ works)
     ;;
 esac
 END
-# Like Wine's, -k ends what the server knows of: here, every set-up.
+# Like Wine's, the server keeps busy now and then, stuck set-up or not, and
+# -k ends what it knows of: here, every set-up and itself.
 cat >"$fake/wineserver" <<END
-#!$fake/sh
-[ "\$1" = -k ] && kill -9 \$(cat "$root/pids" 2>/dev/null) 2>/dev/null
+#!$fake/wineserver-sh
+case \$1 in
+-p)
+    while :; do
+        i=0
+        while [ \$i -lt 20000 ]; do i=\$((i + 1)); done
+        sleep 0.3
+    done </dev/null >/dev/null 2>&1 &
+    echo \$! >>"$root/server-pids"
+    ;;
+-k) kill -9 \$(cat "$root/pids" "$root/server-pids" 2>/dev/null) 2>/dev/null ;;
+esac
 exit 0
 END
 chmod +x "$fake/wine" "$fake/wineserver"
@@ -49,19 +61,22 @@ fail() {
     echo "FAILED [$name]: $*"
     failures=$((failures + 1))
 }
+still_running() {
+    for pid in $(cat "$root/$1" 2>/dev/null); do
+        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "" ] || fail "$2 $pid still runs"
+    done
+}
 
 # name | set-ups | expected status | text the log must hold | text it must not
 while IFS='|' read -r name set_ups expected must must_not; do
-    rm -rf "$WINEPREFIX" "$root/attempts" "$root/pids"
+    rm -rf "$WINEPREFIX" "$root/attempts" "$root/pids" "$root/server-pids"
     SET_UPS=$set_ups sh "$step" prefix "$fake/wine" "$fake/wineserver" 3 >"$root/log" 2>&1
     status=$?
     sed "s/^/  [$name] /" "$root/log"
     [ "$status" -eq "$expected" ] || fail "status $status, not $expected"
     grep -q "$must" "$root/log" || fail "the log does not say '$must'"
     [ -z "$must_not" ] || ! grep -q "$must_not" "$root/log" || fail "the log says '$must_not'"
-    for pid in $(cat "$root/pids" 2>/dev/null); do
-        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "" ] || fail "set-up $pid still runs"
-    done
+    still_running pids set-up
     if [ "$expected" -eq 0 ]; then
         # What a stopped set-up left was wiped with the prefix.
         attempts=$(cat "$root/attempts")
@@ -69,9 +84,11 @@ while IFS='|' read -r name set_ups expected must must_not; do
             fail "the prefix holds what an earlier set-up left"
         [ -f "$WINEPREFIX/.set-up-by.pending" ] || fail "no stamp pending"
     fi
+    sh "$step" stop "$fake/wineserver" >/dev/null 2>&1 || fail "the stop step failed"
+    still_running server-pids server
 done <<'CASES'
 works at once|works|0|set up the prefix in|once more
-stalls, then works|stalls works|0|stalled: no process of the prefix used CPU time for|FAILED
+stalls, then works|stalls works|0|stalled: no process of the prefix but the server used CPU time for|FAILED
 runs past its limit, then works|runs-on works|0|did not end within 3 s|FAILED
 ends without a system folder, then works|fails works|0|without a system folder|FAILED
 stalls twice|stalls stalls|1|FAILED: the prefix set-up failed twice|
