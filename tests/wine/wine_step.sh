@@ -77,7 +77,8 @@ prefix_processes() {
 # process coming or going included, is progress.
 cpu_use() {
     for pid in $(prefix_processes); do
-        case $(readlink "/proc/$pid/exe" 2>/dev/null) in
+        # The server's program leads its command line, after qemu's where emulated.
+        case $(head -z -n 2 "/proc/$pid/cmdline" 2>/dev/null | tr '\0' ' ') in
         */wineserver*) continue ;;
         esac
         stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
