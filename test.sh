@@ -4,9 +4,9 @@
 # FUZZ_SECONDS=n to change it), and the built 32-bit plug-in under Wine in a
 # 64-bit prefix (WINE_ARCH=win32 for a 32-bit one), with 32-bit programs
 # emulated where the kernel runs none (FORCE_I386_EMULATION=1 emulates them
-# anyway). Where 32-bit programs cannot run at all, every other
-# suite still runs and the plug-in is built and checked, then the run fails
-# saying why the Wine suite could not run.
+# anyway). Where 32-bit programs cannot run at all, every other suite still
+# runs and the plug-in is built and checked, then the run fails saying why the
+# Wine suite could not run.
 set -eu
 cd "$(dirname "$0")"
 . scripts/setup.sh

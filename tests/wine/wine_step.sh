@@ -17,12 +17,11 @@
 # stalls (no process of the prefix but the server uses CPU time for
 # WINE_STALL_SECONDS, 60 by default) or fails or runs past SECONDS is stopped
 # with every process of the prefix, the prefix is wiped, and the set-up runs
-# once more. host runs the
-# test host once, in a fresh work folder, and checks that it ran the way the
-# prefix's architecture should make it run. stop ends the server and every
-# process of the prefix, killing what outlives the server, and fails if any
-# still runs. WINEPREFIX, WINEARCH and the rest of Wine's environment come
-# from CTest.
+# once more. host runs the test host once, in a fresh work folder, and checks
+# that it ran the way the prefix's architecture should make it run. stop ends
+# the server and every process of the prefix, killing what outlives the
+# server, and fails if any still runs. WINEPREFIX, WINEARCH and the rest of
+# Wine's environment come from CTest.
 set -u
 step=$1
 shift
