@@ -224,6 +224,11 @@ host)
     # lost server may come first on that line.
     if ! grep -q 'passed: 0 failure(s)' "$log"; then
         echo "FAILED: the test host ended before its last check, though with status 0"
+        if [ -n "$(prefix_processes wineserver)" ]; then
+            echo "(the prefix's Wine server still runs)"
+        else
+            echo "(the prefix's Wine server has gone)"
+        fi
         exit 1
     fi
     # The host is 32-bit: a 64-bit prefix runs it under WoW64, as 64-bit
