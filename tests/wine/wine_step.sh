@@ -137,6 +137,7 @@ set_up() {
     last_change=$start
     longest_pause=0
     seen=""
+    why=""
     while :; do
         sleep 1
         now=$(date +%s)
@@ -151,19 +152,21 @@ set_up() {
             break
         fi
         if [ "$pause" -ge "$stall_seconds" ]; then
-            cat "$log"
-            echo "the set-up stalled: no process of the prefix but the server used CPU time for $pause s"
-            return 1
+            why="the set-up stalled: no process of the prefix but the server used CPU time for $pause s"
+            break
         fi
         if [ $((now - start)) -ge "$seconds" ]; then
-            cat "$log"
-            echo "the set-up did not end within $seconds s"
-            return 1
+            why="the set-up did not end within $seconds s"
+            break
         fi
     done
+    cat "$log"
+    if [ -n "$why" ]; then
+        echo "$why"
+        return 1
+    fi
     wait "$boot"
     booted=$?
-    cat "$log"
     if [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
         echo "the set-up ended without a system folder"
         return 1

@@ -97,9 +97,9 @@ CASES
 
 # A finished set-up is reused by the same Wine for the same architecture only.
 rm -rf "$WINEPREFIX" "$root/attempts" "$root/pids"
-for run in "win64 works|set up the prefix in" "win64 works|reusing the prefix" "win32 works|set up the prefix in"; do
+for run in "win64|set up the prefix in" "win64|reusing the prefix" "win32|set up the prefix in"; do
     name="$run"
-    arch=${run%% *}
+    arch=${run%%|*}
     must=${run#*|}
     SET_UPS="works works" WINEARCH=$arch sh "$step" prefix "$fake/wine" "$fake/wineserver" 3 >"$root/log" 2>&1 ||
         fail "the prefix step failed"
