@@ -44,6 +44,9 @@ for preset in native native-asan fuzz mingw-i686; do
     if [ "$preset" = mingw-i686 ] && [ -z "$wine_runs" ]; then
         # The file check needs no Wine.
         ctest --preset "$preset" -R '^plugin_binary$'
+    elif [ "$preset" = mingw-i686 ]; then
+        describe_i386_programs
+        ctest --preset "$preset"
     else
         ctest --preset "$preset"
     fi
@@ -52,7 +55,7 @@ done
 if [ -z "$wine_runs" ]; then
     cat >&2 <<'MESSAGE'
 FAILED: every suite passed but the Wine suite, which could not run: this
-machine runs no 32-bit x86 programs, and registering qemu-user-static for them
+machine runs no 32-bit x86 programs, and registering qemu's emulator for them
 with binfmt_misc failed (see the lines about 32-bit programs at the start).
 To run it, use a kernel that runs 32-bit programs, or run ./test.sh as root
 where binfmt_misc may be written: a virtual machine, or a container started

@@ -1,7 +1,12 @@
 # Sourced by test.sh: makes sure this machine runs 32-bit x86 programs, which
 # Wine needs for the plug-in's tests. Some kernels run none ("32-bit emulation
-# disabled"); there, qemu-user-static runs them, registered with binfmt_misc,
-# whose entries the kernel tries before its own loaders.
+# disabled"); there, qemu's user-mode emulator runs them, registered with
+# binfmt_misc, whose entries the kernel tries before its own loaders.
+#
+# The emulator is qemu-user from bookworm-backports (qemu 10): under it a Wine
+# process starts in about a second, where bookworm's own qemu-user-static
+# (qemu 7.2) spends about a minute. Only where backports cannot be had does
+# the run fall back to the latter.
 #
 # FORCE_I386_EMULATION=1 takes the emulated path even where the kernel runs
 # them, to try it out; the registration made for it is removed again by
@@ -11,26 +16,94 @@ i386_loader=/lib/ld-linux.so.2
 binfmt=/proc/sys/fs/binfmt_misc
 binfmt_entry=qemu-i386
 i386_registered_here=""
+emulator=""
+backports=bookworm-backports
+backports_list=/etc/apt/sources.list.d/$backports.sources
 
 runs_i386() {
     "$i386_loader" --version >/dev/null 2>&1
 }
 
+# The version line ("qemu-i386 version 10.0.2 (...)") of the emulator behind
+# the entry. qemu also takes its options from QEMU_* variables, so any i386
+# program started with QEMU_VERSION set has that emulator print its own: the
+# file the entry opened, even where a newer package has since replaced it.
+registered_emulator_version() {
+    QEMU_VERSION=1 "$i386_loader" 2>/dev/null | head -n 1
+}
+
+# The x.y.z of a version line; nothing from a line that is not qemu's.
+version_number() {
+    case $1 in
+    "qemu-i386 version "*) set -- $1 && echo "$3" ;;
+    esac
+}
+
+has_backports_source() {
+    grep -qsE "^[^#]*\\b$backports\\b" /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+        /etc/apt/sources.list.d/*.sources
+}
+
+# Sets emulator to the qemu-i386 this run registers: qemu-user from
+# backports, installed unless qemu 9.1 or newer already is, else bookworm's
+# qemu-user-static. Bookworm's qemu-user-static is removed in the same step,
+# never upgraded: its backports version is a transitional package that pulls
+# in qemu-user-binfmt, which registers emulators for every architecture.
+ensure_emulator() {
+    installed=$(dpkg-query -W -f='${Status} ${Version}' qemu-user 2>/dev/null || true)
+    case $installed in
+    *" installed "*)
+        if dpkg --compare-versions "${installed##* }" ge 1:9.1; then
+            emulator=/usr/bin/qemu-i386
+            return 0
+        fi
+        ;;
+    esac
+    if ! has_backports_source; then
+        echo "32-bit programs: adding $backports to apt's sources ($backports_list);" \
+            "apt takes from it only what is asked for by name"
+        printf '%s\n' "Types: deb" "URIs: http://deb.debian.org/debian" "Suites: $backports" \
+            "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" |
+            as_root tee "$backports_list" >/dev/null || return 1
+    fi
+    echo "installing: qemu-user from $backports"
+    as_root apt-get update
+    # No recommends: qemu-user-binfmt would register every architecture.
+    if as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+        "qemu-user/$backports" qemu-user-static-; then
+        emulator=/usr/bin/qemu-i386
+        return 0
+    fi
+    echo "32-bit programs: qemu-user cannot be had from $backports; falling back to bookworm's" \
+        "qemu-user-static, the slow one (qemu 7.2: about a minute to start each Wine process)"
+    ensure_packages qemu-user-static || return 1
+    emulator=/usr/bin/qemu-i386-static
+}
+
 # The usual entry for i386 ELF executables and shared objects (e_machine 3,
 # e_type 2 or 3). F opens the emulator now, so it is found from any mount
-# namespace; P hands the program its own argv[0].
+# namespace; P hands the program its own argv[0]. An entry whose emulator is
+# older than $emulator, or answers nothing, is replaced.
 register_i386_emulator() {
     [ -f "$binfmt/status" ] || as_root mount -t binfmt_misc binfmt_misc "$binfmt" || {
         echo "cannot mount binfmt_misc at $binfmt" >&2
         return 1
     }
+    wanted=$("$emulator" --version | head -n 1)
     if [ -f "$binfmt/$binfmt_entry" ]; then
         as_root sh -c "echo 1 > $binfmt/$binfmt_entry"
-        return 0
+        current=$(registered_emulator_version)
+        if [ -n "$(version_number "$current")" ] &&
+            dpkg --compare-versions "$(version_number "$current")" ge "$(version_number "$wanted")"; then
+            return 0
+        fi
+        echo "32-bit programs: replacing the $binfmt_entry entry, whose emulator is" \
+            "'${current:-one that does not answer}', with $emulator ('$wanted')"
+        as_root sh -c "echo -1 > $binfmt/$binfmt_entry"
     fi
     magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
     mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-    printf '%s' ":$binfmt_entry:M::$magic:$mask:/usr/bin/qemu-i386-static:FP" |
+    printf '%s' ":$binfmt_entry:M::$magic:$mask:$emulator:FP" |
         as_root tee "$binfmt/register" >/dev/null || {
         echo "cannot register $binfmt_entry with binfmt_misc" >&2
         return 1
@@ -46,23 +119,32 @@ ensure_i386_programs() {
         return 1
     fi
     if [ "${FORCE_I386_EMULATION:-0}" = 1 ]; then
-        echo "32-bit programs: running them through qemu-user-static, as FORCE_I386_EMULATION=1 asks"
-    elif [ -f "$binfmt/$binfmt_entry" ] && grep -qx enabled "$binfmt/$binfmt_entry" && runs_i386; then
-        echo "32-bit programs: running them through the emulator already registered as $binfmt_entry"
-        return 0
+        echo "32-bit programs: emulating them, as FORCE_I386_EMULATION=1 asks"
+    elif [ -f "$binfmt/$binfmt_entry" ]; then
+        # The entry comes before the kernel's own loader.
+        echo "32-bit programs: running them through the emulator registered as $binfmt_entry"
     elif runs_i386; then
         echo "32-bit programs: this kernel runs them natively"
         return 0
     else
         echo "32-bit programs: this kernel runs none ($i386_loader does not start);" \
-            "running them through qemu-user-static registered with binfmt_misc (slow: minutes per Wine process)"
+            "emulating them with qemu-i386 registered with binfmt_misc"
     fi
-    ensure_packages qemu-user-static
+    ensure_emulator || return 1
     register_i386_emulator || return 1
     if ! runs_i386; then
         echo "32-bit programs still do not run, not even through $binfmt/$binfmt_entry:" \
             "the Wine tests cannot run on this machine" >&2
         return 1
+    fi
+}
+
+# describe_i386_programs: says what runs the Wine suite's 32-bit programs.
+describe_i386_programs() {
+    if [ -f "$binfmt/$binfmt_entry" ] && grep -qx enabled "$binfmt/$binfmt_entry"; then
+        echo "32-bit programs run through $(registered_emulator_version)"
+    else
+        echo "32-bit programs run natively"
     fi
 }
 

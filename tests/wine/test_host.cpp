@@ -556,7 +556,10 @@ void CheckReadFailure()
     }
     HANDLE thread = ::CreateThread(nullptr, 0, WriteThenGoAway, &writer, 0, nullptr);
     Send(WM_FILTER_FILE_OPEN);
-    if (::WaitForSingleObject(thread, 300000) != WAIT_OBJECT_0) {
+    // The plug-in has read all it ever will once Send returns; 10 s is for
+    // the writer, even emulated, and well inside the suite's own limit, so a
+    // plug-in that never reads is named here, not by a run out of time.
+    if (::WaitForSingleObject(thread, 10000) != WAIT_OBJECT_0) {
         Fail("the plug-in never read the pipe to its end");
         ::CloseHandle(::CreateFileA(pipeName, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ::WaitForSingleObject(thread, INFINITE);

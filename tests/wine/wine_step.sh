@@ -9,18 +9,16 @@
 # the Wine server and services run natively and only the test host and one
 # set-up helper are 32-bit, or wine for a 32-bit prefix, where every Wine
 # process is 32-bit. Where 32-bit programs run emulated, each of them spends
-# about a minute just starting.
+# about a second just starting under qemu 10, about a minute under qemu 7.2.
 #
 # prefix starts one persistent Wine server, so that the services the set-up
 # starts serve the host's run too, and sets up the prefix unless a finished
 # set-up by the same Wine, for the same architecture, is there. A set-up that
-# stalls (no process of the prefix but the server uses CPU time for
-# WINE_STALL_SECONDS, 60 by default) or fails or runs past SECONDS is stopped
-# with every process of the prefix, the prefix is wiped, and the set-up runs
-# once more. host runs the test host once, in a fresh work folder, and checks
-# that it ran the way the prefix's architecture should make it run. stop ends
-# the server and every process of the prefix, killing what outlives the
-# server, and fails if any still runs. WINEPREFIX, WINEARCH and the rest of
+# fails or runs past SECONDS is stopped with every process of the prefix, the
+# prefix is wiped, and the set-up runs once more. host runs the test host once,
+# in a fresh work folder, and checks that it ran the way the prefix's
+# architecture should make it run. stop ends the server and every process of
+# the prefix, killing what outlives the server, and fails if any still runs. WINEPREFIX, WINEARCH and the rest of
 # Wine's environment come from CTest.
 set -u
 step=$1
@@ -30,7 +28,6 @@ shift
 i386_loader=${I386_LOADER:-/lib/ld-linux.so.2}
 stamp="$WINEPREFIX/.set-up-by"
 log="$WINEPREFIX.log"
-stall_seconds=${WINE_STALL_SECONDS:-60}
 
 # Runs a Wine command for at most the given seconds, killing it and what it
 # started after that. Its output goes through a file: Wine's helper processes
@@ -57,34 +54,14 @@ kill_server() {
 # a pattern, of those whose command line matches it.
 prefix_processes() {
     pattern=${1:-.}
-    for dir in /proc/[0-9]*; do
+    # One find for every process: a fork for each would take half a second.
+    for exe in $(find /proc/[0-9]*/exe -maxdepth 0 \( -lname '*/wine*' -o -lname '*/qemu-i386*' \) \
+        2>/dev/null); do
+        dir=${exe%/exe}
         pid=${dir#/proc/}
         [ "$pid" = $$ ] && continue
-        exe=$(readlink "$dir/exe" 2>/dev/null) || continue
-        case $exe in
-        */wine* | */qemu-i386*) ;;
-        *) continue ;;
-        esac
         tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
         tr '\0' ' ' <"$dir/cmdline" 2>/dev/null | grep -q -- "$pattern" && echo "$pid"
-    done
-}
-
-# pid:user:system CPU clock ticks of each of the prefix's processes but the
-# server, which keeps to its own timers (writing the registry out, for one)
-# while every other process is stuck. Any change from one look to the next, a
-# process coming or going included, is progress.
-cpu_use() {
-    for pid in $(prefix_processes); do
-        # The server's program leads its command line, after qemu's where emulated.
-        case $(head -z -n 2 "/proc/$pid/cmdline" 2>/dev/null | tr '\0' ' ') in
-        */wineserver*) continue ;;
-        esac
-        stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
-        # The fields after the command name, which may hold spaces, from the state on.
-        # shellcheck disable=SC2086
-        set -- ${stat##*) }
-        echo "$pid:${12}:${13}"
     done
 }
 
@@ -96,19 +73,21 @@ runs() {
     [ "${state%% *}" != Z ]
 }
 
-# Ends the server and every process of the prefix. Fails if any outlives it.
+# Ends the server and every process of the prefix, and sets outlived when
+# some had to be killed. Fails if any outlives that too.
 stop_prefix() {
+    outlived=""
     kill_server "$1"
     # A process still starting up, slow when emulated, is not yet known to
     # the server: it outlives -k, and would start a new server. Kill it.
-    for _ in $(seq 30); do
+    for _ in $(seq 150); do
         left=$(prefix_processes)
         [ -z "$left" ] && break
-        sleep 1
+        sleep 0.2
     done
     if [ -n "$left" ]; then
         echo "killing Wine processes that outlived the server: $left"
-        rm -f "$stamp.pending"  # the registry may not have been written out
+        outlived=yes
         # shellcheck disable=SC2086
         kill -9 $left 2>/dev/null
         sleep 2
@@ -121,7 +100,7 @@ stop_prefix() {
     fi
 }
 
-# One set-up of a wiped prefix, watched for progress. Wine's first process may
+# One set-up of a wiped prefix, for at most $seconds. Wine's first process may
 # give up waiting for the set-up ("could not load kernel32.dll") while the
 # set-up goes on: what counts is that the set-up ends with a system folder.
 set_up() {
@@ -131,40 +110,19 @@ set_up() {
         echo "the Wine server did not start"
         return 1
     fi
+    start=$(date +%s)
     "$wine" wineboot.exe -i </dev/null >"$log" 2>&1 &
     boot=$!
-    start=$(date +%s)
-    last_change=$start
-    longest_pause=0
-    seen=""
-    why=""
-    while :; do
-        sleep 1
-        now=$(date +%s)
-        use=$(cpu_use)
-        if [ "$use" != "$seen" ]; then
-            seen=$use
-            last_change=$now
+    while runs "$boot" || [ -n "$(prefix_processes 'wineboot\.exe\|rundll32\.exe')" ]; do
+        if [ $(($(date +%s) - start)) -ge "$seconds" ]; then
+            cat "$log"
+            echo "the set-up did not end within $seconds s"
+            return 1
         fi
-        pause=$((now - last_change))
-        [ "$pause" -gt "$longest_pause" ] && longest_pause=$pause
-        if ! runs "$boot" && [ -z "$(prefix_processes 'wineboot\.exe\|rundll32\.exe')" ]; then
-            break
-        fi
-        if [ "$pause" -ge "$stall_seconds" ]; then
-            why="the set-up stalled: no process of the prefix but the server used CPU time for $pause s"
-            break
-        fi
-        if [ $((now - start)) -ge "$seconds" ]; then
-            why="the set-up did not end within $seconds s"
-            break
-        fi
+        sleep 0.2
     done
+    took=$(($(date +%s) - start))
     cat "$log"
-    if [ -n "$why" ]; then
-        echo "$why"
-        return 1
-    fi
     wait "$boot"
     booted=$?
     if [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
@@ -172,7 +130,7 @@ set_up() {
         return 1
     fi
     [ "$booted" -eq 0 ] || echo "wineboot gave up waiting, but the set-up it started has ended"
-    echo "set up the prefix in $((now - start)) s; the longest pause in CPU use was $longest_pause s"
+    echo "set up the prefix in $took s"
 }
 
 case $step in
@@ -188,7 +146,7 @@ prefix)
     fi
     if ! "$i386_loader" --version >/dev/null 2>&1; then
         echo "FAILED: this machine runs no 32-bit programs ($i386_loader does not start), so Wine cannot."
-        echo "./test.sh registers qemu-user-static for them; see the README."
+        echo "./test.sh registers qemu's emulator for them; see the README."
         exit 1
     fi
     # A prefix is reused only when the same Wine finished setting it up for
@@ -211,10 +169,19 @@ prefix)
             exit 1
         fi
     fi
-    # The server writes the registry out when it ends; stop makes the prefix
-    # reusable only then.
-    echo "$set_up_by" >"$stamp.pending"
-    echo "set up by $set_up_by"
+    # The server writes the registry out when it ends, so the prefix is kept
+    # only once it has. Stopping here also spares the host a wait of Wine's:
+    # its first window starts a desktop (explorer.exe), which beside the
+    # services the set-up left running waits 10 s for a COM service (RpcSs)
+    # that never starts, and the host's window waits for the desktop.
+    stop_prefix "$wineserver" || exit 1
+    if [ -z "$outlived" ] && [ -f "$WINEPREFIX/system.reg" ]; then
+        echo "$set_up_by" >"$stamp"
+        echo "set up by $set_up_by"
+    else
+        echo "set up by $set_up_by, but not kept for the next run: its registry may not have been written out"
+    fi
+    "$wineserver" -p </dev/null >/dev/null 2>&1
     ;;
 host)
     wine=$1 seconds=$2 host=$3 plugin=$4 work=$5
@@ -247,9 +214,6 @@ host)
     ;;
 stop)
     stop_prefix "$1" || exit 1
-    if [ -f "$stamp.pending" ] && [ -f "$WINEPREFIX/system.reg" ]; then
-        mv "$stamp.pending" "$stamp"
-    fi
     ;;
 *)
     echo "unknown step $step"

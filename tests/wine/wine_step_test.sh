@@ -1,7 +1,9 @@
 #!/bin/sh
 # The Wine suite's steps against a stand-in Wine whose set-ups stall, run on
-# past their limit, fail or work, and whose host says what each case asks.
-# Needs no Wine.
+# past their limit, fail, give up while their helper works on, or work, and
+# whose host says what each case asks. Needs no Wine. Every verdict comes from
+# what the stand-in does, not from how fast it does it: a stand-in that
+# works ends at once, one that stalls never ends.
 set -u
 step="$(cd "$(dirname "$0")" && pwd)/wine_step.sh"
 root=$(mktemp -d)
@@ -12,14 +14,26 @@ mkdir -p "$fake"
 cp "$(command -v sh)" "$fake/sh"
 cp "$(command -v sh)" "$fake/wineserver-sh"
 cp "$(command -v sleep)" "$fake/sleep"
+cp "$(command -v sleep)" "$fake/wineserver-sleep"
 
+cat >"$fake/finish" <<'END'
+[ $# -eq 0 ] || sleep 0.5
+mkdir -p "$WINEPREFIX/drive_c/windows/system32"
+: >"$WINEPREFIX/drive_c/windows/system32/kernel32.dll"
+: >"$WINEPREFIX/system.reg"
+END
 # Each set-up does the next of the words in $SET_UPS.
 cat >"$fake/wine" <<END
 #!$fake/sh
 case \$1 in
 --version) echo wine-stand-in; exit ;;
 wineboot.exe) ;;
-*) cat "\$1"; exit ;;  # a stand-in host: what it prints
+*)
+    # A stand-in host: what it prints, then perhaps it never ends.
+    cat "\$1"
+    grep -q '^never ends' "\$1" && exec "$fake/sleep" 1000
+    exit 0
+    ;;
 esac
 echo \$\$ >>"$root/pids"
 n=\$((\$(cat "$root/attempts" 2>/dev/null || echo 0) + 1))
@@ -29,24 +43,22 @@ case \$(echo "\$SET_UPS" | cut -d' ' -f\$n) in
 stalls) exec "$fake/sleep" 1000 ;;
 runs-on) while :; do :; done ;;
 fails) exit 1 ;;
-works)
-    mkdir -p "\$WINEPREFIX/drive_c/windows/system32"
-    : >"\$WINEPREFIX/drive_c/windows/system32/kernel32.dll"
-    : >"\$WINEPREFIX/system.reg"
+works) sh "$fake/finish" ;;
+gives-up)
+    # A helper of the set-up's own (a rundll32.exe, say) finishes it later.
+    "$fake/sh" "$fake/finish" rundll32.exe &
+    echo "\$!" >>"$root/pids"
+    exit 1
     ;;
 esac
 END
-# Like Wine's, the server keeps busy now and then, stuck set-up or not, and
-# -k ends what it knows of: here, every set-up and itself.
+# The server sleeps on until -k, which ends what it knows of: here, every
+# set-up and itself.
 cat >"$fake/wineserver" <<END
 #!$fake/wineserver-sh
 case \$1 in
 -p)
-    while :; do
-        i=0
-        while [ \$i -lt 20000 ]; do i=\$((i + 1)); done
-        sleep 0.3
-    done </dev/null >/dev/null 2>&1 &
+    "$fake/wineserver-sleep" 1000 </dev/null >/dev/null 2>&1 &
     echo \$! >>"$root/server-pids"
     ;;
 -k) kill -9 \$(cat "$root/pids" "$root/server-pids" 2>/dev/null) 2>/dev/null ;;
@@ -55,15 +67,16 @@ exit 0
 END
 chmod +x "$fake/wine" "$fake/wineserver"
 
-export WINEPREFIX="$root/prefix" WINEARCH=win64 WINE_STALL_SECONDS=2 I386_LOADER="$fake/sleep"
+export WINEPREFIX="$root/prefix" WINEARCH=win64 I386_LOADER="$fake/sleep"
 failures=0
 fail() {
     echo "FAILED [$name]: $*"
     failures=$((failures + 1))
 }
-still_running() {
+# Those of the pids listed in the file that still run.
+running() {
     for pid in $(cat "$root/$1" 2>/dev/null); do
-        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "" ] || fail "$2 $pid still runs"
+        [ -z "$(readlink "/proc/$pid/exe" 2>/dev/null)" ] || echo "$pid"
     done
 }
 
@@ -76,23 +89,23 @@ while IFS='|' read -r name set_ups expected must must_not; do
     [ "$status" -eq "$expected" ] || fail "status $status, not $expected"
     grep -q "$must" "$root/log" || fail "the log does not say '$must'"
     [ -z "$must_not" ] || ! grep -q "$must_not" "$root/log" || fail "the log says '$must_not'"
-    still_running pids set-up
+    [ -z "$(running pids)" ] || fail "set-up processes $(running pids) still run"
     if [ "$expected" -eq 0 ]; then
+        [ -n "$(running server-pids)" ] || fail "no server runs for the host"
         # What a stopped set-up left was wiped with the prefix.
         attempts=$(cat "$root/attempts")
         [ "$(ls "$WINEPREFIX" | grep -c left-by)" -eq 1 ] && [ -f "$WINEPREFIX/left-by-set-up-$attempts" ] ||
             fail "the prefix holds what an earlier set-up left"
-        [ -f "$WINEPREFIX/.set-up-by.pending" ] || fail "no stamp pending"
+        [ -f "$WINEPREFIX/.set-up-by" ] || fail "the prefix is not stamped for reuse"
     fi
     sh "$step" stop "$fake/wineserver" >/dev/null 2>&1 || fail "the stop step failed"
-    still_running server-pids server
+    [ -z "$(running server-pids)" ] || fail "the server still runs"
 done <<'CASES'
 works at once|works|0|set up the prefix in|once more
-stalls, then works|stalls works|0|stalled: no process of the prefix but the server used CPU time for|FAILED
-runs past its limit, then works|runs-on works|0|did not end within 3 s|FAILED
+stalls, then works|stalls works|0|did not end within 3 s|FAILED
 ends without a system folder, then works|fails works|0|without a system folder|FAILED
-stalls twice|stalls stalls|1|FAILED: the prefix set-up failed twice|
-stalls, then runs past its limit|stalls runs-on|1|FAILED: the prefix set-up failed twice|
+gives up while its helper sets the prefix up|gives-up|0|gave up waiting, but the set-up it started has ended|once more
+runs past its limit, then ends without a system folder|runs-on fails|1|FAILED: the prefix set-up failed twice|
 CASES
 
 # A finished set-up is reused by the same Wine for the same architecture only.
@@ -116,7 +129,7 @@ without='a 32-bit process without WoW64'
 closing='passed: 0 failure(s)'
 while IFS='|' read -r name arch first last expected; do
     printf '%s\r\n%s\r\n' "$first" "$last" >"$root/host"
-    WINEARCH=$arch sh "$step" host "$fake/wine" 5 "$root/host" "$root/plugin" "$root/work" >"$root/log" 2>&1
+    WINEARCH=$arch sh "$step" host "$fake/wine" 3 "$root/host" "$root/plugin" "$root/work" >"$root/log" 2>&1
     status=$?
     sed "s/^/  [$name] /" "$root/log"
     [ "$status" -eq "$expected" ] || fail "status $status, not $expected"
@@ -126,6 +139,7 @@ done <<CASES
 64-bit prefix, without WoW64|win64|$without|$closing|1
 32-bit prefix, under WoW64|win32|$under|$closing|1
 no closing line|win64|$under|wine client error:180: write: Bad file descriptor|1
+runs past its limit|win64|never ends|$closing|124
 CASES
 
 echo "$failures failure(s)"
