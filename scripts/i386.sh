@@ -35,6 +35,7 @@ registered_emulator_version() {
 # The x.y.z of a version line; nothing from a line that is not qemu's.
 version_number() {
     case $1 in
+    # shellcheck disable=SC2086
     "qemu-i386 version "*) set -- $1 && echo "$3" ;;
     esac
 }
