@@ -11,15 +11,15 @@
 # process is 32-bit. Where 32-bit programs run emulated, each of them spends
 # about a second just starting under qemu 10, about a minute under qemu 7.2.
 #
-# prefix starts one persistent Wine server, so that the services the set-up
-# starts serve the host's run too, and sets up the prefix unless a finished
-# set-up by the same Wine, for the same architecture, is there. A set-up that
-# fails or runs past SECONDS is stopped with every process of the prefix, the
-# prefix is wiped, and the set-up runs once more. host runs the test host once,
-# in a fresh work folder, and checks that it ran the way the prefix's
-# architecture should make it run. stop ends the server and every process of
-# the prefix, killing what outlives the server, and fails if any still runs. WINEPREFIX, WINEARCH and the rest of
-# Wine's environment come from CTest.
+# prefix sets the prefix up, unless a finished set-up by the same Wine, for
+# the same architecture, is there, then leaves one persistent Wine server
+# running for the host's run. A set-up that fails or runs past SECONDS is
+# stopped with every process of the prefix, the prefix is wiped, and the
+# set-up runs once more. host runs the test host once, in a fresh work
+# folder, and checks that it ran the way the prefix's architecture should make
+# it run. stop ends the server and every process of the prefix, killing what
+# outlives the server, and fails if any still runs. WINEPREFIX, WINEARCH and
+# the rest of Wine's environment come from CTest.
 set -u
 step=$1
 shift
@@ -113,16 +113,20 @@ set_up() {
     start=$(date +%s)
     "$wine" wineboot.exe -i </dev/null >"$log" 2>&1 &
     boot=$!
+    why=""
     while runs "$boot" || [ -n "$(prefix_processes 'wineboot\.exe\|rundll32\.exe')" ]; do
         if [ $(($(date +%s) - start)) -ge "$seconds" ]; then
-            cat "$log"
-            echo "the set-up did not end within $seconds s"
-            return 1
+            why="the set-up did not end within $seconds s"
+            break
         fi
         sleep 0.2
     done
     took=$(($(date +%s) - start))
     cat "$log"
+    if [ -n "$why" ]; then
+        echo "$why"
+        return 1
+    fi
     wait "$boot"
     booted=$?
     if [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
