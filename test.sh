@@ -44,10 +44,8 @@ for preset in native native-asan fuzz mingw-i686; do
     if [ "$preset" = mingw-i686 ] && [ -z "$wine_runs" ]; then
         # The file check needs no Wine.
         ctest --preset "$preset" -R '^plugin_binary$'
-    elif [ "$preset" = mingw-i686 ]; then
-        describe_i386_programs
-        ctest --preset "$preset"
     else
+        [ "$preset" != mingw-i686 ] || describe_i386_programs
         ctest --preset "$preset"
     fi
 done

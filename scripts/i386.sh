@@ -94,8 +94,8 @@ register_i386_emulator() {
     if [ -f "$binfmt/$binfmt_entry" ]; then
         as_root sh -c "echo 1 > $binfmt/$binfmt_entry"
         current=$(registered_emulator_version)
-        if [ -n "$(version_number "$current")" ] &&
-            dpkg --compare-versions "$(version_number "$current")" ge "$(version_number "$wanted")"; then
+        number=$(version_number "$current")
+        if [ -n "$number" ] && dpkg --compare-versions "$number" ge "$(version_number "$wanted")"; then
             return 0
         fi
         echo "32-bit programs: replacing the $binfmt_entry entry, whose emulator is" \
