@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 . scripts/i386.sh
 
 ensure_packages cmake ninja-build g++ libgtest-dev locales clang libclang-rt-14-dev \
-    g++-mingw-w64-i686 wine wine32:i386 wine64
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
 # Wine takes its code page from the locale; the editor's is 932.
 ensure_locale ja_JP.UTF-8
 wine_runs=yes
@@ -22,8 +22,8 @@ ensure_i386_programs || wine_runs=""
 # Whatever happens, leave no Wine server or emulated process behind.
 finish() {
     status=$?
-    if [ -d build/mingw-i686/wineprefix ]; then
-        WINEPREFIX="$PWD/build/mingw-i686/wineprefix" sh tests/wine/wine_step.sh stop wineserver || true
+    if [ -d build/windows/wineprefix ]; then
+        WINEPREFIX="$PWD/build/windows/wineprefix" sh tests/wine/wine_step.sh stop wineserver || true
     fi
     release_i386_emulation
     exit "$status"
@@ -31,21 +31,21 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-for preset in native native-asan fuzz mingw-i686; do
+for preset in native native-asan fuzz windows; do
     echo "== $preset ($(date -u +%H:%M:%S))"
     if [ "$preset" = fuzz ]; then
         cmake --preset fuzz -DFUZZ_SECONDS="${FUZZ_SECONDS:-30}"
-    elif [ "$preset" = mingw-i686 ]; then
-        cmake --preset mingw-i686 -DWINE_ARCH="${WINE_ARCH:-win64}"
+    elif [ "$preset" = windows ]; then
+        cmake --preset windows -DWINE_ARCH="${WINE_ARCH:-win64}"
     else
         cmake --preset "$preset"
     fi
     cmake --build --preset "$preset"
-    if [ "$preset" = mingw-i686 ] && [ -z "$wine_runs" ]; then
+    if [ "$preset" = windows ] && [ -z "$wine_runs" ]; then
         # The file check needs no Wine.
         ctest --preset "$preset" -R '^plugin_binary$'
     else
-        [ "$preset" != mingw-i686 ] || describe_i386_programs
+        [ "$preset" != windows ] || describe_i386_programs
         ctest --preset "$preset"
     fi
 done

@@ -21,6 +21,17 @@ struct FrameListReader {
     // false, then Close exactly once.
     bool Open(const char* sourceName);
 
+    // Starts reading a list the caller has opened itself, as Open does after
+    // opening it; the reader owns the file from here and closes it in Close.
+    void Start(ListFileHandle opened)
+    {
+        file = opened;
+        ScanStart(scanner);
+        readFailed = false;
+        length = 0;
+        position = 0;
+    }
+
     // Gives the next entry's frame number, in file order, or returns false
     // when the list has ended: at its end, or where a read failed.
     bool Next(int32_t* frame);

@@ -1,8 +1,9 @@
 #!/bin/sh
-# release_zip.sh ZIP FOLDER SOURCE_DIR FILE...
+# release_zip.sh ZIP SOURCE_DIR ENTRY=FILE...
 #
-# Writes the release zip: each FILE, in the order given, as FOLDER/<its name>,
-# LICENSE as LICENSE.txt with CR LF line ends for Windows' Notepad. The zip is
+# Writes a release zip: each FILE, in the order given, as the entry ENTRY (a
+# path inside the zip, with / between folders); a FILE named LICENSE gets CR
+# LF line ends for Windows' Notepad. The zip is
 # the same bytes from any clone, at any path, in any time zone: every entry is
 # dated SOURCE_DATE_EPOCH when it is set, else the date of the commit in
 # SOURCE_DIR, in UTC, and holds nothing of the file system but the bytes.
@@ -10,9 +11,8 @@
 # zip entry holds), whose trailer also gives the CRC-32.
 set -eu
 zip=$1
-folder=$2
-source_dir=$3
-shift 3
+source_dir=$2
+shift 2
 
 earliest=315532800  # 1980-01-01, the earliest date a zip entry can hold
 epoch=${SOURCE_DATE_EPOCH:-}
@@ -51,15 +51,14 @@ trap 'rm -rf "$scratch"' EXIT
 offset=0
 entries=0
 
-for file in "$@"; do
-    name=$(basename "$file")
-    if [ "$name" = LICENSE ]; then
-        name=LICENSE.txt
+for pair in "$@"; do
+    entry=${pair%%=*}
+    file=${pair#*=}
+    if [ "$(basename "$file")" = LICENSE ]; then
         sed 's/\r*$/\r/' "$file" >"$scratch/data"
     else
         cp "$file" "$scratch/data"
     fi
-    entry="$folder/$name"
     size=$(wc -c <"$scratch/data")
     gzip -n -9 -c <"$scratch/data" >"$scratch/data.gz"
     gz_size=$(wc -c <"$scratch/data.gz")

@@ -1,0 +1,107 @@
+// What AviUtl2 sees of the plug-in: its exports, its two menu commands, and
+// the message box that follows a command.
+
+#include <windows.h>
+
+#include <string>
+
+#include "aviutl2_abi.h"
+#include "mark_command.h"
+
+namespace {
+
+// "cueHarvest連携プラグイン v<version> by Tessellwick"
+#define WIDE_TEXT(text) L##text
+#define WIDE(text) WIDE_TEXT(text)
+const wchar_t pluginInformation[] = L"cueHarvest連携プラグイン v" WIDE(PLUGIN_VERSION) L" by Tessellwick";
+
+// Writable on purpose, like every table handed to the host.
+COMMON_PLUGIN_TABLE commonTable = {
+    .name = pluginName,
+    .information = pluginInformation,
+};
+
+LOG_HANDLE* logger = nullptr;
+EDIT_HANDLE* editHandle = nullptr;
+
+struct Command {
+    CommandScope scope;
+    CommandReport report;
+};
+
+void EditCallback(void* param, EDIT_SECTION* edit)
+{
+    Command* command = static_cast<Command*>(param);
+    RunMarkCommand(edit, command->scope, logger, &command->report);
+}
+
+// Runs outside any edit section, on the editor's main thread. The box is
+// shown only once the section has returned and the editor's lock is free.
+void Run(CommandScope scope)
+{
+    if (editHandle == nullptr) {
+        return;
+    }
+    Command command{scope, {}};
+    command.report.refused = !editHandle->call_edit_section_param(&command, EditCallback);
+    std::wstring text = MessageText(scope, command.report);
+    if (text.empty()) {
+        return;
+    }
+    UINT icon = command.report.refused || !command.report.problems.empty() ? MB_ICONWARNING
+                                                                           : MB_ICONINFORMATION;
+    ::MessageBoxW(editHandle->get_host_app_window(), text.c_str(), pluginName, MB_OK | icon);
+}
+
+void MarkSelected(void*)
+{
+    Run(CommandScope::Selected);
+}
+
+void MarkScene(void*)
+{
+    Run(CommandScope::Scene);
+}
+
+}  // namespace
+
+extern "C" {
+
+void InitializeLogger(LOG_HANDLE* handle)
+{
+    logger = handle;
+}
+
+// An older host's tables end before the mark functions.
+uint32_t RequiredVersion()
+{
+    return HOST_VERSION_MARKS;
+}
+
+bool InitializePlugin(uint32_t hostVersion)
+{
+    return hostVersion >= HOST_VERSION_MARKS;
+}
+
+void UninitializePlugin()
+{
+}
+
+COMMON_PLUGIN_TABLE* GetCommonPluginTable()
+{
+    return &commonTable;
+}
+
+void RegisterPlugin(HOST_APP_TABLE* host)
+{
+    editHandle = host->create_edit_handle();
+    host->register_object_menu_param(L"cueHarvestのリストでマークを付ける", nullptr, MarkSelected);
+    host->register_edit_menu_param(L"cueHarvestのリストでマークを付ける（すべての動画）", nullptr, MarkScene);
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
+{
+    return TRUE;
+}
+
+}  // extern "C"
