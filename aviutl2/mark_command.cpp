@@ -270,7 +270,7 @@ std::wstring MessageText(CommandScope scope, const CommandReport& report)
                L"No new marks: every frame of the lists was already marked or outside its object.";
     }
     std::wstring text = WideNumber(report.marked) + L" フレームにマークを付けました。\nMarked " +
-                        WideNumber(report.marked) + L" frames.";
+                        WideNumber(report.marked) + (report.marked == 1 ? L" frame." : L" frames.");
     size_t shown = 0;
     for (const std::wstring& problem : report.problems) {
         if (shown == problemsShown) {

@@ -1,2 +1,688 @@
+// A stand-in for AviUtl2 under Wine: loads the built .aux2 the way the editor
+// does, checks its exports and registrations, and runs both of its commands on
+// a scene of its own over real files, then checks every mark, log line and
+// message box. The boxes are real: a thread of ours reads each one's text and
+// owner, and closes it.
+//
+// Usage: aviutl2_host.exe <plug-in .aux2> <work folder>
+
 #include <windows.h>
-int wmain(){return 0;}
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "aviutl2_abi.h"
+
+#define WIDE_TEXT(text) L##text
+#define WIDE(text) WIDE_TEXT(text)
+
+namespace {
+
+int failures = 0;
+std::string scenario;
+
+std::string Utf8(const std::wstring& wide)
+{
+    int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(size > 0 ? size : 1), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), size, nullptr, nullptr);
+    text.resize(text.size() - 1);
+    return text;
+}
+
+void Fail(const char* format, ...)
+{
+    ++failures;
+    std::printf("FAILED [%s]: ", scenario.c_str());
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+#define CHECK(condition)                                \
+    do {                                                \
+        if (!(condition)) {                             \
+            Fail("%s (line %d)", #condition, __LINE__); \
+        }                                               \
+    } while (0)
+
+bool Contains(const std::wstring& text, const std::wstring& part)
+{
+    return text.find(part) != std::wstring::npos;
+}
+
+#define CHECK_CONTAINS(text, part)                                                             \
+    do {                                                                                       \
+        if (!Contains((text), (part))) {                                                       \
+            Fail("'%s' lacks '%s' (line %d)", Utf8(text).c_str(), Utf8(part).c_str(), __LINE__); \
+        }                                                                                      \
+    } while (0)
+
+// --- The scene -----------------------------------------------------------
+
+struct Object {
+    int layer;
+    int start;
+    int end;
+    bool video;
+    std::wstring file;
+    std::string position = "0.000,1.000,再生範囲,0";
+    std::string speed = "100.00";
+};
+
+std::vector<Object> objects;
+std::vector<int> selected;
+int focus = -1;
+std::map<int, std::wstring> marks;
+std::vector<int> markCalls;
+std::vector<std::wstring> logLines;
+std::vector<std::wstring> listOpens;  // every name the plug-in gave CreateFileW
+EDIT_INFO info = {};
+bool inSection = false;
+bool rendering = false;
+std::string itemText;
+HWND mainWindow;
+
+Object* ObjectOf(OBJECT_HANDLE handle)
+{
+    size_t index = reinterpret_cast<uintptr_t>(handle) - 1;
+    if (index >= objects.size()) {
+        Fail("a handle the host never gave: %p", static_cast<void*>(handle));
+        return nullptr;
+    }
+    return &objects[index];
+}
+
+OBJECT_HANDLE HandleOf(size_t index)
+{
+    return reinterpret_cast<OBJECT_HANDLE>(index + 1);
+}
+
+void InSection(const char* call)
+{
+    if (!inSection) {
+        Fail("%s called outside the edit section", call);
+    }
+}
+
+OBJECT_HANDLE FindObject(int layer, int frame)
+{
+    InSection("find_object");
+    OBJECT_HANDLE found = nullptr;
+    int foundStart = 0;
+    for (size_t n = 0; n < objects.size(); ++n) {
+        if (objects[n].layer == layer && objects[n].end >= frame &&
+            (found == nullptr || objects[n].start < foundStart)) {
+            found = HandleOf(n);
+            foundStart = objects[n].start;
+        }
+    }
+    return found;
+}
+
+int CountObjectEffect(OBJECT_HANDLE handle, const wchar_t* effect)
+{
+    InSection("count_object_effect");
+    Object* object = ObjectOf(handle);
+    return object != nullptr && object->video && std::wstring(effect) == L"動画ファイル" ? 1 : 0;
+}
+
+OBJECT_LAYER_FRAME GetObjectLayerFrame(OBJECT_HANDLE handle)
+{
+    InSection("get_object_layer_frame");
+    Object* object = ObjectOf(handle);
+    return object == nullptr ? OBJECT_LAYER_FRAME{} : OBJECT_LAYER_FRAME{object->layer, object->start, object->end};
+}
+
+// The host's text lasts until the next call: each call overwrites the last.
+const char* GetObjectItemValue(OBJECT_HANDLE handle, const wchar_t* effect, const wchar_t* item)
+{
+    InSection("get_object_item_value");
+    Object* object = ObjectOf(handle);
+    if (object == nullptr || !object->video || std::wstring(effect) != L"動画ファイル") {
+        return nullptr;
+    }
+    std::wstring key = item;
+    itemText = key == L"ファイル" ? Utf8(object->file)
+               : key == L"再生位置" ? object->position
+               : key == L"再生速度" ? object->speed
+                                    : std::string();
+    return itemText.c_str();
+}
+
+OBJECT_HANDLE GetFocusObject()
+{
+    InSection("get_focus_object");
+    return focus < 0 ? nullptr : HandleOf(static_cast<size_t>(focus));
+}
+
+OBJECT_HANDLE GetSelectedObject(int index)
+{
+    InSection("get_selected_object");
+    return index >= 0 && static_cast<size_t>(index) < selected.size()
+               ? HandleOf(static_cast<size_t>(selected[static_cast<size_t>(index)]))
+               : nullptr;
+}
+
+int GetSelectedObjectNum()
+{
+    InSection("get_selected_object_num");
+    return static_cast<int>(selected.size());
+}
+
+int GetMarkFrameList(int* list, int count)
+{
+    InSection("get_mark_frame_list");
+    if (list == nullptr) {
+        return static_cast<int>(marks.size());
+    }
+    int n = 0;
+    for (auto it = marks.begin(); it != marks.end() && n < count; ++it) {
+        list[n++] = it->first;
+    }
+    return n;
+}
+
+const wchar_t* GetMarkFrameMemo(int frame)
+{
+    InSection("get_mark_frame_memo");
+    auto it = marks.find(frame);
+    return it == marks.end() ? nullptr : it->second.c_str();
+}
+
+void SetMarkFrame(int frame, const wchar_t* memo)
+{
+    InSection("set_mark_frame");
+    markCalls.push_back(frame);
+    if (marks.count(frame) != 0) {
+        Fail("set_mark_frame on frame %d, already marked: its memo is lost", frame);
+    }
+    marks[frame] = memo == nullptr ? L"" : memo;
+}
+
+void Log(LOG_HANDLE*, const wchar_t* message)
+{
+    logLines.push_back(message);
+}
+
+// Every slot the plug-in has no business calling fails the run when called.
+template <int table, int slot>
+void* Trap()
+{
+    Fail("the plug-in called slot %d of host table %d", slot, table);
+    return nullptr;
+}
+
+template <typename Record, int table, int... slots>
+void FillTraps(Record* record, std::integer_sequence<int, slots...>)
+{
+    void* filled[] = {reinterpret_cast<void*>(&Trap<table, slots>)...};
+    static_assert(sizeof filled == sizeof(Record));
+    std::memcpy(record, filled, sizeof filled);
+}
+
+template <int table, typename Record>
+void Traps(Record* record)
+{
+    FillTraps<Record, table>(record, std::make_integer_sequence<int, sizeof(Record) / sizeof(void*)>{});
+}
+
+EDIT_SECTION section;
+EDIT_HANDLE editHandle;
+HOST_APP_TABLE hostTable;
+LOG_HANDLE logger = {Log, Log, Log, Log, Log};
+int editHandlesMade = 0;
+int sectionsEntered = 0;
+
+bool CallEditSectionParam(void* param, void (*callback)(void*, EDIT_SECTION*))
+{
+    if (rendering) {
+        return false;
+    }
+    ++sectionsEntered;
+    inSection = true;
+    callback(param, &section);
+    inSection = false;
+    return true;
+}
+
+HWND GetHostAppWindow()
+{
+    return mainWindow;
+}
+
+EDIT_HANDLE* CreateEditHandle()
+{
+    ++editHandlesMade;
+    return &editHandle;
+}
+
+struct Menu {
+    std::wstring name;
+    void* param;
+    void (*callback)(void*);
+};
+std::vector<Menu> objectMenus;
+std::vector<Menu> editMenus;
+
+void RegisterObjectMenuParam(const wchar_t* name, void* param, void (*callback)(void*))
+{
+    objectMenus.push_back({name, param, callback});
+}
+
+void RegisterEditMenuParam(const wchar_t* name, void* param, void (*callback)(void*))
+{
+    editMenus.push_back({name, param, callback});
+}
+
+void BuildTables()
+{
+    Traps<1>(&hostTable);
+    hostTable.create_edit_handle = CreateEditHandle;
+    hostTable.register_object_menu_param = RegisterObjectMenuParam;
+    hostTable.register_edit_menu_param = RegisterEditMenuParam;
+    Traps<2>(&editHandle);
+    editHandle.call_edit_section_param = CallEditSectionParam;
+    editHandle.get_host_app_window = GetHostAppWindow;
+    Traps<3>(&section);
+    section.info = &info;
+    section.find_object = FindObject;
+    section.count_object_effect = CountObjectEffect;
+    section.get_object_layer_frame = GetObjectLayerFrame;
+    section.get_object_item_value = GetObjectItemValue;
+    section.get_focus_object = GetFocusObject;
+    section.get_selected_object = GetSelectedObject;
+    section.get_selected_object_num = GetSelectedObjectNum;
+    section.get_mark_frame_list = GetMarkFrameList;
+    section.get_mark_frame_memo = GetMarkFrameMemo;
+    section.set_mark_frame = SetMarkFrame;
+}
+
+// --- The plug-in's file opens, seen through its import table -------------
+
+decltype(&::CreateFileW) realCreateFileW = nullptr;
+
+HANDLE WINAPI RecordingCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                   DWORD disposition, DWORD flags, HANDLE templateFile)
+{
+    listOpens.push_back(name);
+    return realCreateFileW(name, access, share, security, disposition, flags, templateFile);
+}
+
+// Points the plug-in's import of kernel32's CreateFileW at ours.
+bool HookCreateFileW(HMODULE module)
+{
+    auto* base = reinterpret_cast<unsigned char*>(module);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* import = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+         import->Name != 0; ++import) {
+        if (::lstrcmpiA(reinterpret_cast<char*>(base + import->Name), "kernel32.dll") != 0) {
+            continue;
+        }
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + import->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + import->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL64(names->u1.Ordinal)) {
+                continue;
+            }
+            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<char*>(byName->Name), "CreateFileW") != 0) {
+                continue;
+            }
+            DWORD old;
+            ::VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
+            realCreateFileW = reinterpret_cast<decltype(realCreateFileW)>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONGLONG>(&RecordingCreateFileW);
+            ::VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- Message boxes ---------------------------------------------------------
+
+struct Box {
+    std::wstring title;
+    std::wstring text;
+    HWND owner;
+    bool duringSection;
+};
+std::vector<Box> boxes;
+DWORD mainThread;
+HANDLE stopWatching;
+
+BOOL CALLBACK FindBox(HWND window, LPARAM found)
+{
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, 16);
+    if (std::wcscmp(className, L"#32770") == 0) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Finds each box the main thread opens, reads it, and closes it.
+DWORD WINAPI WatchBoxes(void*)
+{
+    while (::WaitForSingleObject(stopWatching, 20) == WAIT_TIMEOUT) {
+        HWND box = nullptr;
+        ::EnumThreadWindows(mainThread, FindBox, reinterpret_cast<LPARAM>(&box));
+        if (box == nullptr) {
+            continue;
+        }
+        wchar_t title[256] = {};
+        ::GetWindowTextW(box, title, 256);
+        std::wstring text;
+        // The box's text is its static control's; its id is 0xFFFF.
+        HWND label = ::GetDlgItem(box, 0xFFFF);
+        if (label != nullptr) {
+            int length = ::GetWindowTextLengthW(label);
+            text.resize(static_cast<size_t>(length) + 1);
+            ::GetWindowTextW(label, text.data(), length + 1);
+            text.resize(static_cast<size_t>(length));
+        }
+        boxes.push_back({title, text, ::GetWindow(box, GW_OWNER), inSection});
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        // Wait for it to go before looking for the next.
+        while (::IsWindow(box) && ::WaitForSingleObject(stopWatching, 20) == WAIT_TIMEOUT) {
+        }
+    }
+    return 0;
+}
+
+// --- Files -----------------------------------------------------------------
+
+std::wstring work;
+
+// Makes folders by the long-path form, so that any length works.
+void MakeFolder(const std::wstring& path)
+{
+    std::wstring full = L"\\\\?\\" + path;
+    if (!::CreateDirectoryW(full.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        Fail("cannot make folder %s (error %lu)", Utf8(path).c_str(), ::GetLastError());
+    }
+}
+
+void WriteList(const std::wstring& path, const std::string& bytes)
+{
+    std::wstring full = L"\\\\?\\" + path;
+    HANDLE file = ::CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Fail("cannot write %s (error %lu)", Utf8(path).c_str(), ::GetLastError());
+        return;
+    }
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+}
+
+std::wstring FullPath(const std::wstring& path)
+{
+    wchar_t full[4096];
+    DWORD length = ::GetFullPathNameW(path.c_str(), 4096, full, nullptr);
+    return length > 0 && length < 4096 ? std::wstring(full, length) : path;
+}
+
+// --- Running the commands --------------------------------------------------
+
+void Run(const Menu& menu, const char* name)
+{
+    scenario = name;
+    boxes.clear();
+    markCalls.clear();
+    logLines.clear();
+    listOpens.clear();
+    int entered = sectionsEntered;
+    menu.callback(menu.param);
+    // The box, if any, has been read by now: MessageBoxW returns only once
+    // the watcher closed it.
+    if (!rendering && sectionsEntered != entered + 1) {
+        Fail("the command entered %d edit sections, not one", sectionsEntered - entered);
+    }
+    for (const Box& box : boxes) {
+        if (box.owner != mainWindow) {
+            Fail("a message box not owned by the editor's window");
+        }
+        if (box.duringSection) {
+            Fail("a message box shown inside the edit section, with the editor locked");
+        }
+        if (box.title != L"cueHarvest連携") {
+            Fail("a message box titled '%s'", Utf8(box.title).c_str());
+        }
+    }
+    std::printf("[%s] %zu mark(s) set, %zu log line(s), %zu box(es)\n", name, markCalls.size(),
+                logLines.size(), boxes.size());
+    for (const std::wstring& line : logLines) {
+        std::printf("  log: %s\n", Utf8(line).c_str());
+    }
+    for (const Box& box : boxes) {
+        std::printf("  box: %s\n", Utf8(box.text).c_str());
+    }
+}
+
+std::wstring AllLog()
+{
+    std::wstring all;
+    for (const std::wstring& line : logLines) {
+        all += line + L"\n";
+    }
+    return all;
+}
+
+std::wstring OneBox()
+{
+    if (boxes.size() != 1) {
+        Fail("%zu message boxes, not one", boxes.size());
+        return std::wstring();
+    }
+    return boxes[0].text;
+}
+
+template <typename Function>
+Function Export(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+bool OpenedWithPrefix(const std::wstring& listPath)
+{
+    for (const std::wstring& name : listOpens) {
+        if (name == L"\\\\?\\" + listPath) {
+            return true;
+        }
+    }
+    Fail("the plug-in never opened \\\\?\\%s; it opened:", Utf8(listPath).c_str());
+    for (const std::wstring& name : listOpens) {
+        std::printf("  %s\n", Utf8(name).c_str());
+    }
+    return false;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc != 3) {
+        std::printf("usage: aviutl2_host.exe <plug-in .aux2> <work folder>\n");
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    BOOL wow64 = FALSE;
+    ::IsWow64Process(::GetCurrentProcess(), &wow64);
+    std::printf("a 64-bit process%s\n", wow64 ? " under WoW64 (impossible)" : "");
+
+    work = FullPath(argv[2]);
+    mainThread = ::GetCurrentThreadId();
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = ::DefWindowProcW;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"aviutl2_host";
+    ::RegisterClassW(&windowClass);
+    mainWindow = ::CreateWindowExW(0, L"aviutl2_host", L"AviUtl2 stand-in", WS_OVERLAPPEDWINDOW, 0, 0, 320,
+                                   240, nullptr, nullptr, windowClass.hInstance, nullptr);
+    scenario = "set-up";
+    CHECK(mainWindow != nullptr);
+    stopWatching = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE watcher = ::CreateThread(nullptr, 0, WatchBoxes, nullptr, 0, nullptr);
+
+    scenario = "exports";
+    HMODULE plugin = ::LoadLibraryW(argv[1]);
+    if (plugin == nullptr) {
+        std::printf("FAILED: LoadLibrary of the plug-in failed (error %lu)\n", ::GetLastError());
+        return 1;
+    }
+    auto initializeLogger = Export<void (*)(LOG_HANDLE*)>(plugin, "InitializeLogger");
+    auto requiredVersion = Export<uint32_t (*)()>(plugin, "RequiredVersion");
+    auto initializePlugin = Export<bool (*)(uint32_t)>(plugin, "InitializePlugin");
+    auto commonTable = Export<COMMON_PLUGIN_TABLE* (*)()>(plugin, "GetCommonPluginTable");
+    auto registerPlugin = Export<void (*)(HOST_APP_TABLE*)>(plugin, "RegisterPlugin");
+    auto uninitializePlugin = Export<void (*)()>(plugin, "UninitializePlugin");
+    if (!initializeLogger || !requiredVersion || !initializePlugin || !commonTable || !registerPlugin) {
+        std::printf("FAILED: an export is missing\n");
+        return 1;
+    }
+    CHECK(HookCreateFileW(plugin));
+
+    // As the editor: logger, version, then registration.
+    initializeLogger(&logger);
+    CHECK(requiredVersion() == 2010400);
+    CHECK(!initializePlugin(2010300));
+    CHECK(!initializePlugin(2010399));
+    CHECK(initializePlugin(2010400));
+    CHECK(initializePlugin(2020000));
+    COMMON_PLUGIN_TABLE* table = commonTable();
+    CHECK(table != nullptr && std::wstring(table->name) == L"cueHarvest連携");
+    CHECK(table != nullptr &&
+          std::wstring(table->information) == L"cueHarvest連携プラグイン v" WIDE(PLUGIN_VERSION) L" by Tessellwick");
+    BuildTables();
+    scenario = "registration";
+    registerPlugin(&hostTable);
+    CHECK(editHandlesMade == 1);
+    CHECK(objectMenus.size() == 1 && objectMenus[0].name == L"cueHarvestのリストでマークを付ける");
+    CHECK(editMenus.size() == 1 && editMenus[0].name == L"cueHarvestのリストでマークを付ける（すべての動画）");
+    if (objectMenus.size() != 1 || editMenus.size() != 1) {
+        std::printf("FAILED: the commands were not registered; %d failure(s)\n", failures);
+        return 1;
+    }
+    const Menu& selectedCommand = objectMenus[0];
+    const Menu& sceneCommand = editMenus[0];
+
+    // The scene, at 30 fps, and its files.
+    info.rate = 30;
+    info.scale = 1;
+    info.layer_max = 6;
+    std::wstring japaneseFolder = work + L"\\録画 テスト";
+    MakeFolder(japaneseFolder);
+    std::wstring japanese = japaneseFolder + L"\\ビデオ①.ts";
+    WriteList(japanese + L".txt", "0\r\n5\r\n29\r\n30\r\n");
+    std::wstring longPath = work;
+    for (int n = 0; n < 3; ++n) {
+        longPath += L"\\" + std::wstring(90, static_cast<wchar_t>(L'a' + n));
+        MakeFolder(longPath);
+    }
+    longPath += L"\\長い.ts";
+    CHECK(longPath.size() + 4 > 300);
+    WriteList(longPath + L".txt", "1\n");
+    std::wstring trimmed = work + L"\\trimmed.ts";
+    WriteList(trimmed + L".txt", "14\n15\n20\n");
+    std::wstring skipped = work + L"\\skipped.ts";
+    WriteList(skipped + L".txt", "3\n");
+    std::wstring missing = work + L"\\missing.ts";
+    std::wstring busy = work + L"\\busy.ts";
+    WriteList(busy + L".txt", "7\n");
+
+    objects = {
+        {0, 0, 29, true, japanese},
+        {1, 100, 129, true, longPath},
+        {2, 200, 229, true, trimmed, "0.500,1.500,再生範囲,0"},
+        {3, 300, 329, true, skipped, "0.000,1.000,再生範囲,0", "50.00"},
+        {4, 400, 429, false, L""},
+        {5, 500, 529, true, missing},
+        {6, 600, 629, true, busy},
+    };
+    marks = {{5, L"メモ"}};
+
+    selected = {0};
+    Run(selectedCommand, "selected video with a Japanese path");
+    CHECK((markCalls == std::vector<int>{0, 29}));
+    CHECK(marks[5] == L"メモ");
+    CHECK(boxes.empty());
+    CHECK(logLines.size() == 1);
+    CHECK_CONTAINS(AllLog(), japanese + L".txt: ");
+    CHECK_CONTAINS(AllLog(), L"marked 2, already marked 1, outside the object 1 (30 fps)");
+    OpenedWithPrefix(japanese + L".txt");
+
+    selected.clear();
+    focus = 2;
+    Run(selectedCommand, "focused video with a trimmed head");
+    CHECK((markCalls == std::vector<int>{200, 205}));
+    CHECK(boxes.empty());
+    CHECK_CONTAINS(AllLog(), L"marked 2, already marked 0, outside the object 1");
+
+    selected = {4};
+    Run(selectedCommand, "no video among the selected");
+    CHECK(markCalls.empty());
+    CHECK(OneBox() == L"選択したオブジェクトに動画ファイルのオブジェクトがありません。\n"
+                      L"None of the selected objects is a video file object.");
+
+    HANDLE writer = ::CreateFileW((busy + L".txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    CHECK(writer != INVALID_HANDLE_VALUE);
+    Run(sceneCommand, "every video of the scene");
+    ::CloseHandle(writer);
+    CHECK((markCalls == std::vector<int>{101}));
+    CHECK(OpenedWithPrefix(longPath + L".txt"));
+    CHECK(logLines.size() == 6);
+    CHECK_CONTAINS(AllLog(), longPath + L".txt: ");
+    std::wstring box = OneBox();
+    CHECK_CONTAINS(box, L"1 フレームにマークを付けました。\nMarked 1 frame.");
+    CHECK_CONTAINS(box, skipped + L"\nこのオブジェクトはスキップしました: 再生速度が 100 ではありません\n"
+                                  L"This object was skipped: its playback speed is not 100.");
+    CHECK_CONTAINS(box, missing + L".txt\n動画の横にフレームリストがありません。\n"
+                                  L"There is no frame list beside the video.");
+    CHECK_CONTAINS(box, busy + L".txt\nフレームリストは書き込み中です。書き終わってから、もう一度実行してください。\n"
+                               L"The frame list is being written. Run the command again when it is done.");
+
+    Run(sceneCommand, "the scene again, with the list written");
+    CHECK((markCalls == std::vector<int>{607}));
+
+    objects.resize(5);  // the missing list and the busy one are gone
+    objects[3].speed = "100.00";
+    Run(sceneCommand, "the scene once more: nothing new");
+    CHECK((markCalls == std::vector<int>{303}));
+    Run(sceneCommand, "and again");
+    CHECK(markCalls.empty());
+    CHECK(OneBox() == L"新しく付けたマークはありません。リストのフレームはすべてマーク済みか、オブジェクトの範囲外でした。\n"
+                      L"No new marks: every frame of the lists was already marked or outside its object.");
+
+    rendering = true;
+    Run(sceneCommand, "while the editor renders");
+    rendering = false;
+    CHECK(markCalls.empty());
+    CHECK(OneBox() == L"出力中のため、編集できませんでした。出力が終わってから、もう一度実行してください。\n"
+                      L"The editor is rendering output and refused the edit. Run the command again when it is done.");
+
+    scenario = "end";
+    std::map<int, std::wstring> expected = {{0, L""},   {5, L"メモ"}, {29, L""},  {101, L""},
+                                            {200, L""}, {205, L""},  {303, L""}, {607, L""}};
+    CHECK(marks == expected);
+    if (uninitializePlugin != nullptr) {
+        uninitializePlugin();
+    }
+    ::SetEvent(stopWatching);
+    ::WaitForSingleObject(watcher, 10000);
+    std::printf("aviutl2 host checks passed: %d failure(s)\n", failures);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,24 +1,29 @@
 #!/bin/sh
-# check_binary.sh OBJDUMP STRINGS PLUGIN VERSION
+# check_binary.sh OBJDUMP STRINGS PLUGIN VERSION FORMAT EXPORT...
 #
-# The built plug-in is what the editor can load on a bare Windows machine: a
-# 32-bit DLL exporting only GetFilterTable, importing only Windows' own DLLs;
-# and it names its version, VERSION, in a version resource.
+# The built plug-in is what its editor can load on a bare Windows machine: a
+# DLL of objdump's FORMAT (pei-i386 for AviUtl, pei-x86-64 for AviUtl2)
+# exporting exactly the EXPORTs by their undecorated names, importing only
+# Windows' own DLLs; and it names its version, VERSION, in a version resource.
 set -u
 objdump=$1
 strings=$2
 plugin=$3
 version=$4
+format=$5
+shift 5
+wanted_exports=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
 headers=$("$objdump" -p "$plugin") || exit 1
 status=0
 fail() { echo "FAILED: $*"; status=1; }
 
-echo "$headers" | grep -q 'file format pei-i386' || fail "not a PE32 i386 file"
+echo "$headers" | grep -q "file format $format\$" || fail "not a $format file"
 characteristics=$(echo "$headers" | sed -n 's/^Characteristics[[:space:]]*0x\([0-9a-fA-F]*\).*/\1/p')
 [ -n "$characteristics" ] && [ $((0x$characteristics & 0x2000)) -ne 0 ] || fail "not a DLL"
 
 exports=$(echo "$headers" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*//p')
-[ "$exports" = "GetFilterTable" ] || fail "exports are '$exports', not just GetFilterTable"
+exports=$(printf '%s\n' $exports | sort | tr '\n' ' ')
+[ "$exports" = "$wanted_exports" ] || fail "exports are '$exports', not '$wanted_exports'"
 
 imports=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 for dll in $imports; do
@@ -39,5 +44,5 @@ done
 [ "$(value OriginalFilename)" = "$(basename "$plugin")" ] ||
     fail "OriginalFilename is '$(value OriginalFilename)', not '$(basename "$plugin")'"
 
-[ $status -eq 0 ] && echo "passed: exports GetFilterTable; imports $imports; version $version"
+[ $status -eq 0 ] && echo "passed: $format; exports $exports; imports $imports; version $version; $(wc -c <"$plugin") bytes"
 exit $status

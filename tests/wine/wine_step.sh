@@ -2,7 +2,7 @@
 # One step of the Wine suite:
 #
 #   wine_step.sh prefix  WINE WINESERVER SECONDS
-#   wine_step.sh host    WINE SECONDS HOST PLUGIN WORK
+#   wine_step.sh host    WINE SECONDS HOST PLUGIN WORK [LINE]
 #   wine_step.sh stop    WINESERVER
 #
 # WINE is the loader that matches WINEARCH: wine64 for a 64-bit prefix, where
@@ -15,9 +15,11 @@
 # the same architecture, is there, then leaves one persistent Wine server
 # running for the host's run. A set-up that fails or runs past SECONDS is
 # stopped with every process of the prefix, the prefix is wiped, and the
-# set-up runs once more. host runs the test host once, in a fresh work
-# folder, and checks that it ran the way the prefix's architecture should make
-# it run. stop ends the server and every process of the prefix, killing what
+# set-up runs once more. The set-up gives Wine the null graphics driver,
+# under which message boxes open, unseen, in a headless prefix. host runs the
+# test host once, in a fresh work folder, and checks that it ran the way the
+# prefix's architecture should make it run: a 32-bit host says whether it ran
+# under WoW64, and any other says LINE. stop ends the server and every process of the prefix, killing what
 # outlives the server, and fails if any still runs. WINEPREFIX, WINEARCH and
 # the rest of Wine's environment come from CTest.
 set -u
@@ -134,6 +136,14 @@ set_up() {
         return 1
     fi
     [ "$booted" -eq 0 ] || echo "wineboot gave up waiting, but the set-up it started has ended"
+    # Without a display, Wine's default graphics driver refuses every message
+    # box; the null one opens them unseen. The server is restarted before
+    # the hosts run, so their first desktop starts with it.
+    if ! "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >"$log" 2>&1; then
+        cat "$log"
+        echo "the null graphics driver could not be set"
+        return 1
+    fi
     echo "set up the prefix in $took s"
 }
 
@@ -157,7 +167,7 @@ prefix)
     # the same architecture and environment; anything else, an interrupted
     # set-up included, starts afresh. The host's files live outside it, in a
     # work folder of each run.
-    set_up_by="$("$wine" --version) ${WINEARCH-} ${WINEDLLOVERRIDES-} ${LC_ALL-}" || exit 1
+    set_up_by="$("$wine" --version) ${WINEARCH-} ${WINEDLLOVERRIDES-} ${LC_ALL-} graphics=null" || exit 1
     kill_server "$wineserver"  # a server left by an interrupted run
     if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$set_up_by" ]; then
         echo "reusing the prefix set up by $set_up_by"
@@ -188,7 +198,7 @@ prefix)
     "$wineserver" -p </dev/null >/dev/null 2>&1
     ;;
 host)
-    wine=$1 seconds=$2 host=$3 plugin=$4 work=$5
+    wine=$1 seconds=$2 host=$3 plugin=$4 work=$5 line=${6-}
     rm -rf "$work"
     mkdir -p "$work"
     bounded "$seconds" "$wine" "$host" "Z:$plugin" "Z:$work" || exit
@@ -207,12 +217,13 @@ host)
     fi
     # The host is 32-bit: a 64-bit prefix runs it under WoW64, as 64-bit
     # Windows does, and a 32-bit prefix without.
-    case ${WINEARCH-} in
-    win64) expected="32-bit process under WoW64" ;;
-    *) expected="32-bit process without WoW64" ;;
+    case ${line:+given}${WINEARCH-} in
+    given*) expected=$line ;;
+    win64) expected="a 32-bit process under WoW64" ;;
+    *) expected="a 32-bit process without WoW64" ;;
     esac
     if ! grep -q "$expected" "$log"; then
-        echo "FAILED: in a prefix made with WINEARCH=${WINEARCH-}, the host did not say it ran as a $expected"
+        echo "FAILED: in a prefix made with WINEARCH=${WINEARCH-}, the host did not say it ran as $expected"
         exit 1
     fi
     ;;

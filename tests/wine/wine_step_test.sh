@@ -27,6 +27,7 @@ cat >"$fake/wine" <<END
 #!$fake/sh
 case \$1 in
 --version) echo wine-stand-in; exit ;;
+reg) exit 0 ;;
 wineboot.exe) ;;
 *)
     # A stand-in host: what it prints, then perhaps it never ends.
@@ -123,13 +124,15 @@ for run in "win64|set up the prefix in" "win64|reusing the prefix" "win32|set up
 done
 
 # The host's run passes only with its closing line, and only when it ran the
-# way the prefix's architecture makes a 32-bit program run.
+# way the prefix's architecture makes a 32-bit program run, or, for a host
+# given the line it must print (the 64-bit one), printed it.
 under='a 32-bit process under WoW64'
 without='a 32-bit process without WoW64'
 closing='passed: 0 failure(s)'
-while IFS='|' read -r name arch first last expected; do
+while IFS='|' read -r name arch first last expected line; do
     printf '%s\r\n%s\r\n' "$first" "$last" >"$root/host"
-    WINEARCH=$arch sh "$step" host "$fake/wine" 3 "$root/host" "$root/plugin" "$root/work" >"$root/log" 2>&1
+    WINEARCH=$arch sh "$step" host "$fake/wine" 3 "$root/host" "$root/plugin" "$root/work" ${line:+"$line"} \
+        >"$root/log" 2>&1
     status=$?
     sed "s/^/  [$name] /" "$root/log"
     [ "$status" -eq "$expected" ] || fail "status $status, not $expected"
@@ -140,6 +143,8 @@ done <<CASES
 32-bit prefix, under WoW64|win32|$under|$closing|1
 no closing line|win64|$under|wine client error:180: write: Bad file descriptor|1
 runs past its limit|win64|never ends|$closing|124
+64-bit host|win64|a 64-bit process|$closing|0|a 64-bit process
+64-bit host, not saying so|win64|$under|$closing|1|a 64-bit process
 CASES
 
 echo "$failures failure(s)"
