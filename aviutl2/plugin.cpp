@@ -83,10 +83,6 @@ bool InitializePlugin(uint32_t hostVersion)
     return hostVersion >= HOST_VERSION_MARKS;
 }
 
-void UninitializePlugin()
-{
-}
-
 COMMON_PLUGIN_TABLE* GetCommonPluginTable()
 {
     return &commonTable;

@@ -548,7 +548,6 @@ int wmain(int argc, wchar_t** argv)
     auto initializePlugin = Export<bool (*)(uint32_t)>(plugin, "InitializePlugin");
     auto commonTable = Export<COMMON_PLUGIN_TABLE* (*)()>(plugin, "GetCommonPluginTable");
     auto registerPlugin = Export<void (*)(HOST_APP_TABLE*)>(plugin, "RegisterPlugin");
-    auto uninitializePlugin = Export<void (*)()>(plugin, "UninitializePlugin");
     if (!initializeLogger || !requiredVersion || !initializePlugin || !commonTable || !registerPlugin) {
         std::printf("FAILED: an export is missing\n");
         return 1;
@@ -678,9 +677,6 @@ int wmain(int argc, wchar_t** argv)
     std::map<int, std::wstring> expected = {{0, L""},   {5, L"メモ"}, {29, L""},  {101, L""},
                                             {200, L""}, {205, L""},  {303, L""}, {607, L""}};
     CHECK(marks == expected);
-    if (uninitializePlugin != nullptr) {
-        uninitializePlugin();
-    }
     ::SetEvent(stopWatching);
     ::WaitForSingleObject(watcher, 10000);
     std::printf("aviutl2 host checks passed: %d failure(s)\n", failures);
