@@ -5,8 +5,9 @@
 #
 # The emulator is qemu-user from bookworm-backports (qemu 10): under it a Wine
 # process starts in about a second, where bookworm's own qemu-user-static
-# (qemu 7.2) spends about a minute. Only where backports cannot be had does
-# the run fall back to the latter.
+# (qemu 7.2) spends about a minute. Backports comes from the mirror the
+# machine's own source for bookworm names; where there is none, or
+# backports cannot be had from it, the run falls back to the latter.
 #
 # FORCE_I386_EMULATION=1 takes the emulated path even where the kernel runs
 # them, to try it out; the registration made for it is removed again by
@@ -40,6 +41,91 @@ version_number() {
     esac
 }
 
+# bookworm_backports_source FILE...: prints a deb822 source for
+# bookworm-backports made from the first source of bookworm's main suite in
+# the FILEs, apt's one-line lists (sources.list, *.list) or deb822 files
+# (*.sources): the same URI and the same Signed-By, or none where it has none.
+# Commented and disabled sources do not count. Fails when there is none.
+bookworm_backports_source() {
+    for file in "$@"; do
+        [ -f "$file" ] || continue
+        case $file in
+        *.sources) found=$(awk "$deb822_bookworm" "$file") ;;
+        *) found=$(awk "$one_line_bookworm" "$file") ;;
+        esac
+        [ -n "$found" ] || continue
+        # The URI, then the Signed-By value, which may run over lines.
+        printf '%s\n' "Types: deb" "URIs: $(echo "$found" | head -n 1)" "Suites: $backports" \
+            "Components: main"
+        signed_by=$(echo "$found" | tail -n +2)
+        [ -z "$signed_by" ] || printf 'Signed-By: %s\n' "$signed_by"
+        return 0
+    done
+    return 1
+}
+
+# "deb [options] URI SUITE COMPONENT..."; the options may hold signed-by=.
+one_line_bookworm='
+{ sub(/^[ \t]+/, "") }
+/^#/ || !/^deb[ \t]/ { next }
+{
+    rest = substr($0, 4)
+    options = ""
+    if (rest ~ /^[ \t]*\[/) {
+        close_at = index(rest, "]")
+        if (close_at == 0) next
+        options = substr(rest, index(rest, "[") + 1, close_at - index(rest, "[") - 1)
+        rest = substr(rest, close_at + 1)
+    }
+    sub(/#.*/, "", rest)
+    n = split(rest, field, /[ \t]+/)
+    first = field[1] == "" ? 2 : 1
+    if (field[first + 1] != "bookworm") next
+    main = 0
+    for (i = first + 2; i <= n; i++) if (field[i] == "main") main = 1
+    if (!main) next
+    print field[first]
+    m = split(options, option, /[ \t]+/)
+    for (i = 1; i <= m; i++) if (option[i] ~ /^signed-by=/) print substr(option[i], 11)
+    exit
+}'
+
+# Stanzas of "Field: value" lines, apart by blank lines; a line that starts
+# with a blank continues the field before it, as an inline key does.
+deb822_bookworm='
+function has(list, word,   n, i, w) {
+    n = split(list, w, /[ \t]+/)
+    for (i = 1; i <= n; i++) if (w[i] == word) return 1
+    return 0
+}
+function flush(   n, u) {
+    if (!done && has(types, "deb") && has(suites, "bookworm") && has(components, "main") &&
+        tolower(enabled) != "no" && uris != "") {
+        n = split(uris, u, /[ \t]+/)
+        print (u[1] == "" ? u[2] : u[1])
+        if (signed != "") print signed
+        done = 1
+    }
+    types = uris = suites = components = enabled = signed = field = ""
+}
+/^#/ { next }
+/^[ \t]*$/ { flush(); next }
+/^[ \t]/ { if (field == "signed-by") signed = signed "\n" $0; next }
+{
+    colon = index($0, ":")
+    field = tolower(substr($0, 1, colon - 1))
+    value = substr($0, colon + 1)
+    sub(/^[ \t]+/, "", value)
+    sub(/[ \t]+$/, "", value)
+    if (field == "types") types = value
+    else if (field == "uris") uris = value
+    else if (field == "suites") suites = value
+    else if (field == "components") components = value
+    else if (field == "enabled") enabled = value
+    else if (field == "signed-by") signed = value
+}
+END { flush() }'
+
 has_backports_source() {
     grep -qsE "^[^#]*\\b$backports\\b" /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
         /etc/apt/sources.list.d/*.sources
@@ -60,23 +146,37 @@ ensure_emulator() {
         fi
         ;;
     esac
-    if ! has_backports_source; then
-        echo "32-bit programs: adding $backports to apt's sources ($backports_list);" \
+    added_source=""
+    slow="bookworm's qemu-user-static, the slow one (qemu 7.2: about a minute to start each Wine process)"
+    if has_backports_source; then
+        :
+    elif backports_stanza=$(bookworm_backports_source /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+        /etc/apt/sources.list.d/*.sources); then
+        echo "32-bit programs: adding $backports to apt's sources ($backports_list), from the" \
+            "mirror of this machine's source for bookworm ($(echo "$backports_stanza" | sed -n 's/^URIs: //p'));" \
             "apt takes from it only what is asked for by name"
-        printf '%s\n' "Types: deb" "URIs: http://deb.debian.org/debian" "Suites: $backports" \
-            "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" |
-            as_root tee "$backports_list" >/dev/null || return 1
+        printf '%s\n' "$backports_stanza" | as_root tee "$backports_list" >/dev/null || return 1
+        added_source=yes
+    else
+        echo "32-bit programs: apt has no source for bookworm's main suite, so no mirror to take" \
+            "$backports from; falling back to $slow"
     fi
-    echo "installing: qemu-user from $backports"
-    as_root apt-get update
-    # No recommends: qemu-user-binfmt would register every architecture.
-    if as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-        "qemu-user/$backports" qemu-user-static-; then
-        emulator=/usr/bin/qemu-i386
-        return 0
+    if has_backports_source; then
+        echo "installing: qemu-user from $backports"
+        as_root apt-get update
+        # No recommends: qemu-user-binfmt would register every architecture.
+        if as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+            "qemu-user/$backports" qemu-user-static-; then
+            emulator=/usr/bin/qemu-i386
+            return 0
+        fi
+        if [ -n "$added_source" ]; then
+            as_root rm -f "$backports_list"
+            echo "32-bit programs: removed the $backports source added above ($backports_list)," \
+                "which did not serve"
+        fi
+        echo "32-bit programs: qemu-user cannot be had from $backports; falling back to $slow"
     fi
-    echo "32-bit programs: qemu-user cannot be had from $backports; falling back to bookworm's" \
-        "qemu-user-static, the slow one (qemu 7.2: about a minute to start each Wine process)"
     ensure_packages qemu-user-static || return 1
     emulator=/usr/bin/qemu-i386-static
 }
