@@ -42,8 +42,8 @@ for preset in native native-asan fuzz windows; do
     fi
     cmake --build --preset "$preset"
     if [ "$preset" = windows ] && [ -z "$wine_runs" ]; then
-        # The file check needs no Wine.
-        ctest --preset "$preset" -R '^plugin_binary$'
+        # The files' checks need no Wine.
+        ctest --preset "$preset" -R 'plugin_binary$'
     else
         [ "$preset" != windows ] || describe_i386_programs
         ctest --preset "$preset"
