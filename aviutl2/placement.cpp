@@ -7,9 +7,25 @@ namespace {
 
 constexpr char movementPlayRange[] = "再生範囲";
 
+// Spaces around a value or a field mean nothing.
+void Trim(const char** begin, const char** end)
+{
+    while (*begin != *end && **begin == ' ') {
+        ++*begin;
+    }
+    while (*end != *begin && (*end)[-1] == ' ') {
+        --*end;
+    }
+}
+
 bool ParseText(const char* text, double* value)
 {
-    return text != nullptr && ParseDecimal(text, text + std::strlen(text), value);
+    if (text == nullptr) {
+        return false;
+    }
+    const char* end = text + std::strlen(text);
+    Trim(&text, &end);
+    return ParseDecimal(text, end, value);
 }
 
 }  // namespace
@@ -78,6 +94,7 @@ Placement PlaceVideo(const char* position, const char* speed, int rate, int scal
         }
         fields[fieldCount] = at;
         fieldEnds[fieldCount] = fieldEnd;
+        Trim(&fields[fieldCount], &fieldEnds[fieldCount]);
         ++fieldCount;
         if (comma == nullptr) {
             break;

@@ -6,7 +6,8 @@
 // object's 再生位置 in seconds and fps the scene's rate / scale. That holds
 // only while the object plays the video at its own speed, so a placement is
 // made only when 再生速度 is exactly 100 and 再生位置 reads "a,b,再生範囲,0"
-// with (b - a) * fps within one frame of the object's length. Anything else
+// (spaces around a field aside) with (b - a) * fps within one frame of the
+// object's length. Anything else
 // is refused with its reason: the plug-in never guesses where a frame went.
 #pragma once
 

@@ -58,6 +58,7 @@ TEST(PlaceVideo, MarksOnlyAVideoPlayedAtItsOwnSpeed)
         {"trimmed head", "0.500,1.500,再生範囲,0", "100.00", 30, 1, 200, 229, Skip::None, 15},
         {"shift rounds to nearest", "0.510,1.510,再生範囲,0", "100", 30, 1, 0, 29, Skip::None, 15},
         {"NTSC rate", "1.001,11.011,再生範囲,0", "100.00", 30000, 1001, 0, 299, Skip::None, 30},
+        {"spaces around values", " 0.500 , 1.500 ,再生範囲, 0", " 100 ", 30, 1, 200, 229, Skip::None, 15},
         {"one frame longer still fits", whole, "100.00", 30, 1, 0, 30, Skip::None, 0},
         {"one frame shorter still fits", whole, "100.00", 30, 1, 0, 28, Skip::None, 0},
         {"two frames longer", whole, "100.00", 30, 1, 0, 31, Skip::SpanMismatch, 0},

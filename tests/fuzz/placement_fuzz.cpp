@@ -2,7 +2,8 @@
 // scene's rate and scale and the object's start and end (four little-endian
 // 32-bit numbers), then 再生位置, a zero byte, and 再生速度.
 //
-// A placement is made only with a speed that reads as exactly 100 and a span
+// A placement is made only with a speed that reads as exactly 100 (spaces
+// around it aside) and a span
 // that matches; every decimal the parser takes, strtod reads alike; wide text
 // decoded from any bytes holds only valid code points.
 #include <clocale>
@@ -54,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     Placement placement =
         PlaceVideo(position.c_str(), speed.c_str(), numbers[0], numbers[1], numbers[2], numbers[3]);
     if (placement.skip == Skip::None) {
+        std::string bare = speed.substr(0, speed.find_last_not_of(' ') + 1);
+        bare.erase(0, bare.find_first_not_of(' '));
         double speedValue = 0;
-        Check(ParseDecimal(speed.data(), speed.data() + speed.size(), &speedValue) && speedValue == 100.0,
+        Check(ParseDecimal(bare.data(), bare.data() + bare.size(), &speedValue) && speedValue == 100.0,
               "placed at a speed other than 100");
         Check(numbers[0] > 0 && numbers[1] > 0 && numbers[3] >= numbers[2], "placed in a bad scene or span");
         Check(placement.shift >= -1000000000000000 && placement.shift <= 1000000000000000,
