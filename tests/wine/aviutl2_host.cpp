@@ -17,14 +17,12 @@
 #include <vector>
 
 #include "aviutl2_abi.h"
+#include "host_checks.h"
 
 #define WIDE_TEXT(text) L##text
 #define WIDE(text) WIDE_TEXT(text)
 
 namespace {
-
-int failures = 0;
-std::string scenario;
 
 std::string Utf8(const std::wstring& wide)
 {
@@ -34,25 +32,6 @@ std::string Utf8(const std::wstring& wide)
     text.resize(text.size() - 1);
     return text;
 }
-
-void Fail(const char* format, ...)
-{
-    ++failures;
-    std::printf("FAILED [%s]: ", scenario.c_str());
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::printf("\n");
-    std::fflush(stdout);
-}
-
-#define CHECK(condition)                                \
-    do {                                                \
-        if (!(condition)) {                             \
-            Fail("%s (line %d)", #condition, __LINE__); \
-        }                                               \
-    } while (0)
 
 bool Contains(const std::wstring& text, const std::wstring& part)
 {

@@ -17,32 +17,12 @@
 #include <vector>
 
 #include "captions.h"
+#include "host_checks.h"
 #include "distinct_status.h"
 #include "host_abi.h"
 #include "read_cases.h"
 
 namespace {
-
-int failures = 0;
-std::string scenario;
-
-void Fail(const char* format, ...)
-{
-    ++failures;
-    std::printf("FAILED [%s]: ", scenario.c_str());
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::printf("\n");
-}
-
-#define CHECK(condition)                                                   \
-    do {                                                                   \
-        if (!(condition)) {                                                \
-            Fail("%s (line %d)", #condition, __LINE__);                    \
-        }                                                                  \
-    } while (0)
 
 std::wstring Wide(const char* utf8)
 {
