@@ -98,7 +98,13 @@ void Log(Pass& pass, bool problem, const std::wstring& line)
         return;
     }
     std::wstring message = std::wstring(pluginName) + L": " + line;
-    (problem ? pass.logger->warn : pass.logger->info)(pass.logger, message.c_str());
+    auto write = problem ? pass.logger->warn : pass.logger->info;
+    if (write == nullptr) {
+        write = pass.logger->log;
+    }
+    if (write != nullptr) {
+        write(pass.logger, message.c_str());
+    }
 }
 
 void Problem(Pass& pass, const std::wstring& path, const std::wstring& japanese,

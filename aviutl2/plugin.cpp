@@ -23,6 +23,9 @@ COMMON_PLUGIN_TABLE commonTable = {
 
 LOG_HANDLE* logger = nullptr;
 EDIT_HANDLE* editHandle = nullptr;
+// What a host does after InitializePlugin refuses it is not known; should it
+// register the plug-in anyway, no command is offered on it.
+bool hostTooOld = false;
 
 struct Command {
     CommandScope scope;
@@ -80,7 +83,8 @@ uint32_t RequiredVersion()
 
 bool InitializePlugin(uint32_t hostVersion)
 {
-    return hostVersion >= HOST_VERSION_MARKS;
+    hostTooOld = hostVersion < HOST_VERSION_MARKS;
+    return !hostTooOld;
 }
 
 COMMON_PLUGIN_TABLE* GetCommonPluginTable()
@@ -90,6 +94,9 @@ COMMON_PLUGIN_TABLE* GetCommonPluginTable()
 
 void RegisterPlugin(HOST_APP_TABLE* host)
 {
+    if (hostTooOld) {
+        return;
+    }
     editHandle = host->create_edit_handle();
     host->register_object_menu_param(L"cueHarvestのリストでマークを付ける", nullptr, MarkSelected);
     host->register_edit_menu_param(L"cueHarvestのリストでマークを付ける（すべての動画）", nullptr, MarkScene);

@@ -538,13 +538,18 @@ int wmain(int argc, wchar_t** argv)
     CHECK(requiredVersion() == 2010400);
     CHECK(!initializePlugin(2010300));
     CHECK(!initializePlugin(2010399));
-    CHECK(initializePlugin(2010400));
+    // Should a host register a plug-in that refused it, it offers nothing.
+    BuildTables();
+    scenario = "registration on a host too old";
+    registerPlugin(&hostTable);
+    CHECK(editHandlesMade == 0 && objectMenus.empty() && editMenus.empty());
+    scenario = "exports";
     CHECK(initializePlugin(2020000));
+    CHECK(initializePlugin(2010400));
     COMMON_PLUGIN_TABLE* table = commonTable();
     CHECK(table != nullptr && std::wstring(table->name) == L"cueHarvest連携");
     CHECK(table != nullptr &&
           std::wstring(table->information) == L"cueHarvest連携プラグイン v" WIDE(PLUGIN_VERSION) L" by Tessellwick");
-    BuildTables();
     scenario = "registration";
     registerPlugin(&hostTable);
     CHECK(editHandlesMade == 1);
