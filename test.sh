@@ -44,9 +44,12 @@ for preset in native native-asan fuzz windows; do
     if [ "$preset" = windows ] && [ -z "$wine_runs" ]; then
         # The files' checks need no Wine.
         ctest --preset "$preset" -R 'plugin_binary$'
-    else
-        [ "$preset" != windows ] || describe_i386_programs
+    elif [ "$preset" = windows ]; then
+        describe_i386_programs
         ctest --preset "$preset"
+    else
+        # Two at a time, one a core: the fuzz targets above all, 30 s each.
+        ctest --preset "$preset" -j 2
     fi
 done
 

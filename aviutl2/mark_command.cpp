@@ -120,7 +120,8 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
     ++pass.report->videos;
     std::string video;
     if (!ItemValue(edit, object, itemFile, &video) || video.empty()) {
-        Problem(pass, L"?", L"動画のファイル名を取得できません", L"the video's file name cannot be read");
+        Problem(pass, L"?", L"このオブジェクトはスキップしました: 動画のファイル名を取得できません",
+                L"This object was skipped: the video's file name cannot be read.");
         return;
     }
     std::wstring videoName = WideFromUtf8(video.c_str());
