@@ -193,13 +193,16 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
                           L"、範囲外 " + WideNumber(outside) + L" / marked " + WideNumber(newMarks) +
                           L", already marked " + WideNumber(alreadyMarked) + L", outside the object " +
                           WideNumber(outside) + L" (" + pass.fps + L")";
-    Log(pass, false, listName + L": " + counts);
-    if (readFailed) {
-        Problem(pass, listName,
-                L"フレームリストの読み込みが途中で失敗しました。読めた行のフレームにはマークを付けました。もう一度実行してください。",
-                L"Reading the frame list failed partway. The frames of the lines read whole were marked; "
-                L"run the command again.");
+    if (!readFailed) {
+        Log(pass, false, listName + L": " + counts);
+        return;
     }
+    const wchar_t* japanese =
+        L"フレームリストの読み込みが途中で失敗しました。読めた行のフレームにはマークを付けました。もう一度実行してください。";
+    const wchar_t* english = L"Reading the frame list failed partway. The frames of the lines read whole were "
+                             L"marked; run the command again.";
+    pass.report->problems.push_back(listName + L"\n" + japanese + L"\n" + english);
+    Log(pass, true, listName + L": " + counts + L"; " + japanese + L" / " + english);
 }
 
 void MarkObject(Pass& pass, OBJECT_HANDLE object)

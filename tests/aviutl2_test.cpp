@@ -211,6 +211,9 @@ TEST_F(Scene, ReadFailurePartwayKeepsTheWholeLinesAndSaysRunAgain)
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
     std::wstring text = MessageText(CommandScope::Selected, report);
     EXPECT_NE(text.find(L"Reading the frame list failed partway"), std::wstring::npos) << text;
+    ASSERT_EQ(scene.log.size(), 1u);  // one line a video, failure and counts together
+    EXPECT_NE(scene.log[0].find(L"marked 1"), std::wstring::npos) << scene.log[0];
+    EXPECT_NE(scene.log[0].find(L"failed partway"), std::wstring::npos) << scene.log[0];
 
     report = scene.Run(CommandScope::Selected);
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1, 2, 3}));
