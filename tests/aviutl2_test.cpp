@@ -99,8 +99,26 @@ TEST(WideFromUtf8, DecodesAndReplacesWhatIsInvalid)
     EXPECT_EQ(WideFromUtf8("\xed\xa0\x80"), L"\xfffd\xfffd\xfffd");  // a surrogate
 }
 
-// A scene at 30 fps whose videos live in a temporary folder.
+// A scene at 30 fps whose videos live in a temporary folder. Whatever a
+// test does, the plug-in must never do what the scene counts as a fault.
 struct Scene : testing::Test {
+    void TearDown() override
+    {
+        for (const std::string& fault : scene.faults) {
+            ADD_FAILURE() << fault;
+        }
+    }
+
+    // Runs a command inside an edit section, as the plug-in does.
+    CommandReport Run(CommandScope scope)
+    {
+        CommandReport report;
+        scene.inSection = true;
+        RunMarkCommand(&scene.section, scope, &scene.logger, &report);
+        scene.inSection = false;
+        return report;
+    }
+
     std::string Video(const std::string& name, const std::optional<std::string>& list)
     {
         if (list) {
@@ -134,7 +152,7 @@ TEST_F(Scene, MarksListedFramesAndKeepsWhatIsThere)
     scene.marks = {{105, L"keep this memo"}, {7, L"elsewhere"}};
     scene.selected = {0};
 
-    CommandReport report = scene.Run(CommandScope::Selected);
+    CommandReport report = Run(CommandScope::Selected);
 
     std::map<int, std::wstring> expected = {
         {7, L"elsewhere"}, {100, L""}, {105, L"keep this memo"}, {112, L""}, {129, L""}};
@@ -151,7 +169,7 @@ TEST_F(Scene, MarksListedFramesAndKeepsWhatIsThere)
 
     // Again: nothing new, and the user is told why.
     scene.markCalls.clear();
-    report = scene.Run(CommandScope::Selected);
+    report = Run(CommandScope::Selected);
     EXPECT_TRUE(scene.markCalls.empty());
     EXPECT_EQ(scene.marks, expected);
     EXPECT_NE(MessageText(CommandScope::Selected, report).find(L"No new marks"), std::wstring::npos);
@@ -165,7 +183,7 @@ TEST_F(Scene, TrimmedHeadShiftsTheList)
     scene.objects.push_back(object);
     scene.focus = 0;  // nothing selected: the focused object
 
-    CommandReport report = scene.Run(CommandScope::Selected);
+    CommandReport report = Run(CommandScope::Selected);
 
     EXPECT_EQ(scene.markCalls, (std::vector<int>{200, 229}));
     EXPECT_EQ(report.marked, 2);
@@ -185,7 +203,7 @@ TEST_F(Scene, SceneCommandVisitsEveryLayerAndSaysWhatWentWrong)
         {3, 10, 39, true, missing},
     };
 
-    CommandReport report = scene.Run(CommandScope::Scene);
+    CommandReport report = Run(CommandScope::Scene);
 
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1, 32}));
     EXPECT_EQ(report.videos, 4);
@@ -206,7 +224,7 @@ TEST_F(Scene, ReadFailurePartwayKeepsTheWholeLinesAndSaysRunAgain)
     CommandReport report;
     {
         FailingReads failing(3);  // "1\n2" read; the cut line gives nothing
-        report = scene.Run(CommandScope::Selected);
+        report = Run(CommandScope::Selected);
     }
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
     std::wstring text = MessageText(CommandScope::Selected, report);
@@ -215,7 +233,7 @@ TEST_F(Scene, ReadFailurePartwayKeepsTheWholeLinesAndSaysRunAgain)
     EXPECT_NE(scene.log[0].find(L"marked 1"), std::wstring::npos) << scene.log[0];
     EXPECT_NE(scene.log[0].find(L"failed partway"), std::wstring::npos) << scene.log[0];
 
-    report = scene.Run(CommandScope::Selected);
+    report = Run(CommandScope::Selected);
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(MessageText(CommandScope::Selected, report), L"");
 }
@@ -224,15 +242,15 @@ TEST_F(Scene, MessagesWhenNothingCouldBeDone)
 {
     scene.objects.push_back({0, 0, 29, false, ""});
     scene.selected = {0};
-    CommandReport report = scene.Run(CommandScope::Selected);
+    CommandReport report = Run(CommandScope::Selected);
     EXPECT_NE(MessageText(CommandScope::Selected, report).find(L"None of the selected objects is a video"),
               std::wstring::npos);
 
     scene.selected.clear();  // nothing selected and nothing focused
-    report = scene.Run(CommandScope::Selected);
+    report = Run(CommandScope::Selected);
     EXPECT_EQ(report.videos, 0);
 
-    report = scene.Run(CommandScope::Scene);
+    report = Run(CommandScope::Scene);
     EXPECT_NE(MessageText(CommandScope::Scene, report).find(L"The scene has no video"), std::wstring::npos);
 
     CommandReport refused;
@@ -248,7 +266,7 @@ TEST_F(Scene, ManyProblemsPointToTheLog)
     for (int n = 0; n < 10; ++n) {
         scene.objects.push_back({n, 0, 29, true, Video("none" + std::to_string(n) + ".ts", std::nullopt)});
     }
-    CommandReport report = scene.Run(CommandScope::Scene);
+    CommandReport report = Run(CommandScope::Scene);
     std::wstring text = MessageText(CommandScope::Scene, report);
     EXPECT_NE(text.find(L"2 more: see the editor's log."), std::wstring::npos) << text;
     EXPECT_EQ(scene.log.size(), 10u);

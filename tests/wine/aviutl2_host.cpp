@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "aviutl2_abi.h"
+#include "aviutl2_fake_editor.h"
 #include "host_checks.h"
 
 #define WIDE_TEXT(text) L##text
@@ -47,152 +48,13 @@ bool Contains(const std::wstring& text, const std::wstring& part)
 
 // --- The scene -----------------------------------------------------------
 
-struct Object {
-    int layer;
-    int start;
-    int end;
-    bool video;
-    std::wstring file;
-    std::string position = "0.000,1.000,再生範囲,0";
-    std::string speed = "100.00";
-};
-
-std::vector<Object> objects;
-std::vector<int> selected;
-int focus = -1;
-std::map<int, std::wstring> marks;
-std::vector<int> markCalls;
-std::vector<std::wstring> logLines;
+FakeScene scene;
 std::vector<std::wstring> listOpens;  // every name the plug-in gave CreateFileW
-EDIT_INFO info = {};
-bool inSection = false;
 bool rendering = false;
-std::string itemText;
 HWND mainWindow;
 
-Object* ObjectOf(OBJECT_HANDLE handle)
-{
-    size_t index = reinterpret_cast<uintptr_t>(handle) - 1;
-    if (index >= objects.size()) {
-        Fail("a handle the host never gave: %p", static_cast<void*>(handle));
-        return nullptr;
-    }
-    return &objects[index];
-}
-
-OBJECT_HANDLE HandleOf(size_t index)
-{
-    return reinterpret_cast<OBJECT_HANDLE>(index + 1);
-}
-
-void InSection(const char* call)
-{
-    if (!inSection) {
-        Fail("%s called outside the edit section", call);
-    }
-}
-
-OBJECT_HANDLE FindObject(int layer, int frame)
-{
-    InSection("find_object");
-    OBJECT_HANDLE found = nullptr;
-    int foundStart = 0;
-    for (size_t n = 0; n < objects.size(); ++n) {
-        if (objects[n].layer == layer && objects[n].end >= frame &&
-            (found == nullptr || objects[n].start < foundStart)) {
-            found = HandleOf(n);
-            foundStart = objects[n].start;
-        }
-    }
-    return found;
-}
-
-int CountObjectEffect(OBJECT_HANDLE handle, const wchar_t* effect)
-{
-    InSection("count_object_effect");
-    Object* object = ObjectOf(handle);
-    return object != nullptr && object->video && std::wstring(effect) == L"動画ファイル" ? 1 : 0;
-}
-
-OBJECT_LAYER_FRAME GetObjectLayerFrame(OBJECT_HANDLE handle)
-{
-    InSection("get_object_layer_frame");
-    Object* object = ObjectOf(handle);
-    return object == nullptr ? OBJECT_LAYER_FRAME{} : OBJECT_LAYER_FRAME{object->layer, object->start, object->end};
-}
-
-// The host's text lasts until the next call: each call overwrites the last.
-const char* GetObjectItemValue(OBJECT_HANDLE handle, const wchar_t* effect, const wchar_t* item)
-{
-    InSection("get_object_item_value");
-    Object* object = ObjectOf(handle);
-    if (object == nullptr || !object->video || std::wstring(effect) != L"動画ファイル") {
-        return nullptr;
-    }
-    std::wstring key = item;
-    itemText = key == L"ファイル" ? Utf8(object->file)
-               : key == L"再生位置" ? object->position
-               : key == L"再生速度" ? object->speed
-                                    : std::string();
-    return itemText.c_str();
-}
-
-OBJECT_HANDLE GetFocusObject()
-{
-    InSection("get_focus_object");
-    return focus < 0 ? nullptr : HandleOf(static_cast<size_t>(focus));
-}
-
-OBJECT_HANDLE GetSelectedObject(int index)
-{
-    InSection("get_selected_object");
-    return index >= 0 && static_cast<size_t>(index) < selected.size()
-               ? HandleOf(static_cast<size_t>(selected[static_cast<size_t>(index)]))
-               : nullptr;
-}
-
-int GetSelectedObjectNum()
-{
-    InSection("get_selected_object_num");
-    return static_cast<int>(selected.size());
-}
-
-int GetMarkFrameList(int* list, int count)
-{
-    InSection("get_mark_frame_list");
-    if (list == nullptr) {
-        return static_cast<int>(marks.size());
-    }
-    int n = 0;
-    for (auto it = marks.begin(); it != marks.end() && n < count; ++it) {
-        list[n++] = it->first;
-    }
-    return n;
-}
-
-const wchar_t* GetMarkFrameMemo(int frame)
-{
-    InSection("get_mark_frame_memo");
-    auto it = marks.find(frame);
-    return it == marks.end() ? nullptr : it->second.c_str();
-}
-
-void SetMarkFrame(int frame, const wchar_t* memo)
-{
-    InSection("set_mark_frame");
-    markCalls.push_back(frame);
-    if (marks.count(frame) != 0) {
-        Fail("set_mark_frame on frame %d, already marked: its memo is lost", frame);
-    }
-    marks[frame] = memo == nullptr ? L"" : memo;
-}
-
-void Log(LOG_HANDLE*, const wchar_t* message)
-{
-    logLines.push_back(message);
-}
-
-// Every slot the plug-in has no business calling fails the run when called.
+// Every slot the plug-in has no business calling fails the run when called:
+// each one left null is given a trap.
 template <int table, int slot>
 void* Trap()
 {
@@ -203,8 +65,13 @@ void* Trap()
 template <typename Record, int table, int... slots>
 void FillTraps(Record* record, std::integer_sequence<int, slots...>)
 {
-    void* filled[] = {reinterpret_cast<void*>(&Trap<table, slots>)...};
+    void* traps[] = {reinterpret_cast<void*>(&Trap<table, slots>)...};
+    void* filled[sizeof traps / sizeof traps[0]];
     static_assert(sizeof filled == sizeof(Record));
+    std::memcpy(filled, record, sizeof filled);
+    for (size_t n = 0; n < sizeof traps / sizeof traps[0]; ++n) {
+        filled[n] = filled[n] != nullptr ? filled[n] : traps[n];
+    }
     std::memcpy(record, filled, sizeof filled);
 }
 
@@ -217,7 +84,6 @@ void Traps(Record* record)
 EDIT_SECTION section;
 EDIT_HANDLE editHandle;
 HOST_APP_TABLE hostTable;
-LOG_HANDLE logger = {Log, Log, Log, Log, Log};
 int editHandlesMade = 0;
 int sectionsEntered = 0;
 
@@ -227,9 +93,9 @@ bool CallEditSectionParam(void* param, void (*callback)(void*, EDIT_SECTION*))
         return false;
     }
     ++sectionsEntered;
-    inSection = true;
+    scene.inSection = true;
     callback(param, &section);
-    inSection = false;
+    scene.inSection = false;
     return true;
 }
 
@@ -264,25 +130,17 @@ void RegisterEditMenuParam(const wchar_t* name, void* param, void (*callback)(vo
 
 void BuildTables()
 {
-    Traps<1>(&hostTable);
+    hostTable = {};
     hostTable.create_edit_handle = CreateEditHandle;
     hostTable.register_object_menu_param = RegisterObjectMenuParam;
     hostTable.register_edit_menu_param = RegisterEditMenuParam;
-    Traps<2>(&editHandle);
+    Traps<1>(&hostTable);
+    editHandle = {};
     editHandle.call_edit_section_param = CallEditSectionParam;
     editHandle.get_host_app_window = GetHostAppWindow;
+    Traps<2>(&editHandle);
+    section = scene.section;
     Traps<3>(&section);
-    section.info = &info;
-    section.find_object = FindObject;
-    section.count_object_effect = CountObjectEffect;
-    section.get_object_layer_frame = GetObjectLayerFrame;
-    section.get_object_item_value = GetObjectItemValue;
-    section.get_focus_object = GetFocusObject;
-    section.get_selected_object = GetSelectedObject;
-    section.get_selected_object_num = GetSelectedObjectNum;
-    section.get_mark_frame_list = GetMarkFrameList;
-    section.get_mark_frame_memo = GetMarkFrameMemo;
-    section.set_mark_frame = SetMarkFrame;
 }
 
 // --- The plug-in's file opens, seen through its import table -------------
@@ -372,7 +230,7 @@ DWORD WINAPI WatchBoxes(void*)
             ::GetWindowTextW(label, text.data(), length + 1);
             text.resize(static_cast<size_t>(length));
         }
-        boxes.push_back({title, text, ::GetWindow(box, GW_OWNER), inSection});
+        boxes.push_back({title, text, ::GetWindow(box, GW_OWNER), scene.inSection});
         ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         // Wait for it to go before looking for the next.
         while (::IsWindow(box) && ::WaitForSingleObject(stopWatching, 20) == WAIT_TIMEOUT) {
@@ -420,13 +278,17 @@ void Run(const Menu& menu, const char* name)
 {
     scenario = name;
     boxes.clear();
-    markCalls.clear();
-    logLines.clear();
+    scene.markCalls.clear();
+    scene.log.clear();
     listOpens.clear();
     int entered = sectionsEntered;
     menu.callback(menu.param);
     // The box, if any, has been read by now: MessageBoxW returns only once
     // the watcher closed it.
+    for (const std::string& fault : scene.faults) {
+        Fail("%s", fault.c_str());
+    }
+    scene.faults.clear();
     if (!rendering && sectionsEntered != entered + 1) {
         Fail("the command entered %d edit sections, not one", sectionsEntered - entered);
     }
@@ -441,9 +303,9 @@ void Run(const Menu& menu, const char* name)
             Fail("a message box titled '%s'", Utf8(box.title).c_str());
         }
     }
-    std::printf("[%s] %zu mark(s) set, %zu log line(s), %zu box(es)\n", name, markCalls.size(),
-                logLines.size(), boxes.size());
-    for (const std::wstring& line : logLines) {
+    std::printf("[%s] %zu mark(s) set, %zu log line(s), %zu box(es)\n", name, scene.markCalls.size(),
+                scene.log.size(), boxes.size());
+    for (const std::wstring& line : scene.log) {
         std::printf("  log: %s\n", Utf8(line).c_str());
     }
     for (const Box& box : boxes) {
@@ -454,7 +316,7 @@ void Run(const Menu& menu, const char* name)
 std::wstring AllLog()
 {
     std::wstring all;
-    for (const std::wstring& line : logLines) {
+    for (const std::wstring& line : scene.log) {
         all += line + L"\n";
     }
     return all;
@@ -534,7 +396,7 @@ int wmain(int argc, wchar_t** argv)
     CHECK(HookCreateFileW(plugin));
 
     // As the editor: logger, version, then registration.
-    initializeLogger(&logger);
+    initializeLogger(&scene.logger);
     CHECK(requiredVersion() == 2010400);
     CHECK(!initializePlugin(2010300));
     CHECK(!initializePlugin(2010399));
@@ -563,9 +425,9 @@ int wmain(int argc, wchar_t** argv)
     const Menu& sceneCommand = editMenus[0];
 
     // The scene, at 30 fps, and its files.
-    info.rate = 30;
-    info.scale = 1;
-    info.layer_max = 6;
+    scene.info.rate = 30;
+    scene.info.scale = 1;
+    scene.info.layer_max = 6;
     std::wstring japaneseFolder = work + L"\\録画 テスト";
     MakeFolder(japaneseFolder);
     std::wstring japanese = japaneseFolder + L"\\ビデオ①.ts";
@@ -586,37 +448,37 @@ int wmain(int argc, wchar_t** argv)
     std::wstring busy = work + L"\\busy.ts";
     WriteList(busy + L".txt", "7\n");
 
-    objects = {
-        {0, 0, 29, true, japanese},
-        {1, 100, 129, true, longPath},
-        {2, 200, 229, true, trimmed, "0.500,1.500,再生範囲,0"},
-        {3, 300, 329, true, skipped, "0.000,1.000,再生範囲,0", "50.00"},
-        {4, 400, 429, false, L""},
-        {5, 500, 529, true, missing},
-        {6, 600, 629, true, busy},
+    scene.objects = {
+        {0, 0, 29, true, Utf8(japanese)},
+        {1, 100, 129, true, Utf8(longPath)},
+        {2, 200, 229, true, Utf8(trimmed), "0.500,1.500,再生範囲,0"},
+        {3, 300, 329, true, Utf8(skipped), "0.000,1.000,再生範囲,0", "50.00"},
+        {4, 400, 429, false, ""},
+        {5, 500, 529, true, Utf8(missing)},
+        {6, 600, 629, true, Utf8(busy)},
     };
-    marks = {{5, L"メモ"}};
+    scene.marks = {{5, L"メモ"}};
 
-    selected = {0};
+    scene.selected = {0};
     Run(selectedCommand, "selected video with a Japanese path");
-    CHECK((markCalls == std::vector<int>{0, 29}));
-    CHECK(marks[5] == L"メモ");
+    CHECK((scene.markCalls == std::vector<int>{0, 29}));
+    CHECK(scene.marks[5] == L"メモ");
     CHECK(boxes.empty());
-    CHECK(logLines.size() == 1);
+    CHECK(scene.log.size() == 1);
     CHECK_CONTAINS(AllLog(), japanese + L".txt: ");
     CHECK_CONTAINS(AllLog(), L"marked 2, already marked 1, outside the object 1 (30 fps)");
     OpenedWithPrefix(japanese + L".txt");
 
-    selected.clear();
-    focus = 2;
+    scene.selected.clear();
+    scene.focus = 2;
     Run(selectedCommand, "focused video with a trimmed head");
-    CHECK((markCalls == std::vector<int>{200, 205}));
+    CHECK((scene.markCalls == std::vector<int>{200, 205}));
     CHECK(boxes.empty());
     CHECK_CONTAINS(AllLog(), L"marked 2, already marked 0, outside the object 1");
 
-    selected = {4};
+    scene.selected = {4};
     Run(selectedCommand, "no video among the selected");
-    CHECK(markCalls.empty());
+    CHECK(scene.markCalls.empty());
     CHECK(OneBox() == L"選択したオブジェクトに動画ファイルのオブジェクトがありません。\n"
                       L"None of the selected objects is a video file object.");
 
@@ -625,9 +487,9 @@ int wmain(int argc, wchar_t** argv)
     CHECK(writer != INVALID_HANDLE_VALUE);
     Run(sceneCommand, "every video of the scene");
     ::CloseHandle(writer);
-    CHECK((markCalls == std::vector<int>{101}));
+    CHECK((scene.markCalls == std::vector<int>{101}));
     CHECK(OpenedWithPrefix(longPath + L".txt"));
-    CHECK(logLines.size() == 6);
+    CHECK(scene.log.size() == 6);
     CHECK_CONTAINS(AllLog(), longPath + L".txt: ");
     std::wstring box = OneBox();
     CHECK_CONTAINS(box, L"1 フレームにマークを付けました。\nMarked 1 frame.");
@@ -639,28 +501,28 @@ int wmain(int argc, wchar_t** argv)
                                L"The frame list is being written. Run the command again when it is done.");
 
     Run(sceneCommand, "the scene again, with the list written");
-    CHECK((markCalls == std::vector<int>{607}));
+    CHECK((scene.markCalls == std::vector<int>{607}));
 
-    objects.resize(5);  // the missing list and the busy one are gone
-    objects[3].speed = "100.00";
+    scene.objects.resize(5);  // the missing list and the busy one are gone
+    scene.objects[3].speed = "100.00";
     Run(sceneCommand, "the scene once more: nothing new");
-    CHECK((markCalls == std::vector<int>{303}));
+    CHECK((scene.markCalls == std::vector<int>{303}));
     Run(sceneCommand, "and again");
-    CHECK(markCalls.empty());
+    CHECK(scene.markCalls.empty());
     CHECK(OneBox() == L"新しく付けたマークはありません。リストのフレームはすべてマーク済みか、オブジェクトの範囲外でした。\n"
                       L"No new marks: every frame of the lists was already marked or outside its object.");
 
     rendering = true;
     Run(sceneCommand, "while the editor renders");
     rendering = false;
-    CHECK(markCalls.empty());
+    CHECK(scene.markCalls.empty());
     CHECK(OneBox() == L"出力中のため、編集できませんでした。出力が終わってから、もう一度実行してください。\n"
                       L"The editor is rendering output and refused the edit. Run the command again when it is done.");
 
     scenario = "end";
     std::map<int, std::wstring> expected = {{0, L""},   {5, L"メモ"}, {29, L""},  {101, L""},
                                             {200, L""}, {205, L""},  {303, L""}, {607, L""}};
-    CHECK(marks == expected);
+    CHECK(scene.marks == expected);
     ::SetEvent(stopWatching);
     ::WaitForSingleObject(watcher, 10000);
     std::printf("aviutl2 host checks passed: %d failure(s)\n", failures);
