@@ -146,22 +146,24 @@ ensure_emulator() {
         fi
         ;;
     esac
-    added_source=""
+    # Where qemu-user is tried from: a source that was "there", or one
+    # "added" here, removed again should it not serve; none, no try.
+    backports_source=""
     slow="bookworm's qemu-user-static, the slow one (qemu 7.2: about a minute to start each Wine process)"
     if has_backports_source; then
-        :
+        backports_source=there
     elif backports_stanza=$(bookworm_backports_source /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
         /etc/apt/sources.list.d/*.sources); then
         echo "32-bit programs: adding $backports to apt's sources ($backports_list), from the" \
             "mirror of this machine's source for bookworm ($(echo "$backports_stanza" | sed -n 's/^URIs: //p'));" \
             "apt takes from it only what is asked for by name"
         printf '%s\n' "$backports_stanza" | as_root tee "$backports_list" >/dev/null || return 1
-        added_source=yes
+        backports_source=added
     else
         echo "32-bit programs: apt has no source for bookworm's main suite, so no mirror to take" \
             "$backports from; falling back to $slow"
     fi
-    if has_backports_source; then
+    if [ -n "$backports_source" ]; then
         echo "installing: qemu-user from $backports"
         as_root apt-get update
         # No recommends: qemu-user-binfmt would register every architecture.
@@ -170,7 +172,7 @@ ensure_emulator() {
             emulator=/usr/bin/qemu-i386
             return 0
         fi
-        if [ -n "$added_source" ]; then
+        if [ "$backports_source" = added ]; then
             as_root rm -f "$backports_list"
             echo "32-bit programs: removed the $backports source added above ($backports_list)," \
                 "which did not serve"
