@@ -107,11 +107,13 @@ void Log(Pass& pass, bool problem, const std::wstring& line)
     }
 }
 
+// A problem for the message box: the path, then the Japanese, then the
+// English; and its log line, after what else the line says of the path.
 void Problem(Pass& pass, const std::wstring& path, const std::wstring& japanese,
-             const std::wstring& english)
+             const std::wstring& english, const std::wstring& before = std::wstring())
 {
     pass.report->problems.push_back(path + L"\n" + japanese + L"\n" + english);
-    Log(pass, true, path + L": " + japanese + L" / " + english + L" (" + pass.fps + L")");
+    Log(pass, true, path + L": " + before + japanese + L" / " + english + L" (" + pass.fps + L")");
 }
 
 void MarkVideo(Pass& pass, OBJECT_HANDLE object)
@@ -192,17 +194,16 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
     std::wstring counts = L"マーク " + WideNumber(newMarks) + L"、マーク済み " + WideNumber(alreadyMarked) +
                           L"、範囲外 " + WideNumber(outside) + L" / marked " + WideNumber(newMarks) +
                           L", already marked " + WideNumber(alreadyMarked) + L", outside the object " +
-                          WideNumber(outside) + L" (" + pass.fps + L")";
+                          WideNumber(outside);
     if (!readFailed) {
-        Log(pass, false, listName + L": " + counts);
+        Log(pass, false, listName + L": " + counts + L" (" + pass.fps + L")");
         return;
     }
-    const wchar_t* japanese =
-        L"フレームリストの読み込みが途中で失敗しました。読めた行のフレームにはマークを付けました。もう一度実行してください。";
-    const wchar_t* english = L"Reading the frame list failed partway. The frames of the lines read whole were "
-                             L"marked; run the command again.";
-    pass.report->problems.push_back(listName + L"\n" + japanese + L"\n" + english);
-    Log(pass, true, listName + L": " + counts + L"; " + japanese + L" / " + english);
+    Problem(pass, listName,
+            L"フレームリストの読み込みが途中で失敗しました。読めた行のフレームにはマークを付けました。もう一度実行してください。",
+            L"Reading the frame list failed partway. The frames of the lines read whole were marked; run the "
+            L"command again.",
+            counts + L"; ");
 }
 
 void MarkObject(Pass& pass, OBJECT_HANDLE object)
