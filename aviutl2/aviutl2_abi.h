@@ -47,6 +47,37 @@ struct EDIT_INFO {
     int scene_id;
 };
 
+// A video file's own information, as the editor's input plug-ins read it.
+// The video's frame rate is rate / scale frames per second.
+struct VIDEO_INFO {
+    double total_time;  // seconds
+    int frame_num;      // the number of frames
+    int track_num;
+    int width;
+    int height;
+    int rate;
+    int scale;
+};
+
+// The editor's caches, handed to InitializeCache; valid while the plug-in is
+// loaded. Only the members of host 2.1.4 are declared: 2.1.5 added two at the
+// end, which an older host does not have.
+struct CACHE_HANDLE {
+    void* get_image_cache;  // these four return C++ objects by value
+    void* create_image_cache;
+    void* get_audio_cache;
+    void* create_audio_cache;
+    void* deprecated_get_image_file_cache;
+    // True when the file's video information could be had. With an info_size
+    // below sizeof(VIDEO_INFO) only that many bytes are filled.
+    bool (*get_video_file_info)(const wchar_t* file, VIDEO_INFO* info, int info_size);
+    void* get_audio_file_info;
+    void* get_image_file_cache;
+    void* get_video_file_cache;
+    void* get_video_file_cache_by_time;
+    void* get_audio_file_data;
+};
+
 // The first and last timeline frame an object covers, both included.
 struct OBJECT_LAYER_FRAME {
     int layer;
@@ -159,6 +190,8 @@ struct EDIT_SECTION {
     void* unused42_72[31];  // check values, palettes, fonts, effects, BPM grid, set_edited_state
     // With a null list, how many marks there are; else fills up to frame_num.
     int (*get_mark_frame_list)(int* frame_list, int frame_num);
+    // Null when it cannot be had, as for a frame without a mark; valid until
+    // the marks are edited. Whether an empty memo gives null or "" is unknown.
     const wchar_t* (*get_mark_frame_memo)(int frame);
     // On a frame already marked this replaces the memo: call it on unmarked
     // frames only.
@@ -183,6 +216,15 @@ static_assert(offsetof(EDIT_INFO, scene_id) == 72);
 static_assert(sizeof(OBJECT_LAYER_FRAME) == 12);
 static_assert(offsetof(OBJECT_LAYER_FRAME, start) == 4);
 static_assert(offsetof(OBJECT_LAYER_FRAME, end) == 8);
+
+static_assert(sizeof(VIDEO_INFO) == 32);
+static_assert(offsetof(VIDEO_INFO, frame_num) == 8);
+static_assert(offsetof(VIDEO_INFO, rate) == 24);
+static_assert(offsetof(VIDEO_INFO, scale) == 28);
+
+static_assert(sizeof(CACHE_HANDLE) == 88);
+static_assert(offsetof(CACHE_HANDLE, get_video_file_info) == 40);
+static_assert(offsetof(CACHE_HANDLE, get_audio_file_data) == 80);
 
 static_assert(sizeof(LOG_HANDLE) == 40);
 static_assert(offsetof(LOG_HANDLE, info) == 8);

@@ -1,24 +1,23 @@
 #include "mark_command.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 
 #include "frame_list_reader.h"
-#include "list_open.h"
+#include "host_names.h"
+#include "list_file.h"
 #include "placement.h"
 #include "wide_text.h"
 
 const wchar_t pluginName[] = L"cueHarvest連携";
 
-namespace {
+const wchar_t outOfMemoryText[] =
+    L"メモリが足りません。コマンドを途中で止めました。それまでに付けたマークは残っています。\n"
+    L"The command stopped: not enough memory. The marks set before it stopped stay.";
 
-// The host's own effect and item names for a video placed on the timeline.
-constexpr wchar_t effectVideo[] = L"動画ファイル";
-constexpr wchar_t itemFile[] = L"ファイル";
-constexpr wchar_t itemPosition[] = L"再生位置";
-constexpr wchar_t itemSpeed[] = L"再生速度";
+namespace {
 
 // A problem's texts shown at most this many at a time; the log has them all.
 constexpr size_t problemsShown = 8;
@@ -27,6 +26,10 @@ struct Texts {
     const wchar_t* japanese;
     const wchar_t* english;
 };
+
+constexpr Texts notFullPath = {
+    L"動画のパスが完全なパスではありません（%AppData% などの変数や相対パス）",
+    L"the video's path is not a full path (a folder variable such as %AppData%, or a relative path)"};
 
 Texts SkipTexts(Skip skip)
 {
@@ -46,28 +49,32 @@ Texts SkipTexts(Skip skip)
     case Skip::OtherMovement:
         return {L"再生位置の移動方法が「再生範囲」ではありません",
                 L"its playback position does not move by 再生範囲 (play range)"};
+    case Skip::NoVideoInfo:
+        return {L"動画の情報を取得できません（ファイルがない、読めない形式など）",
+                L"the editor cannot read this video's information (a missing file, a format it cannot read, ...)"};
+    case Skip::StartBetweenFrames:
+        return {L"再生位置の開始がフレームの区切りにありません",
+                L"its playback position starts between two frames"};
     case Skip::SpanMismatch:
-        return {L"再生位置の範囲がオブジェクトの長さと合いません（切り詰めたオブジェクトなど）",
-                L"its playback range does not match the object's length (a trimmed object, say)"};
+        return {L"再生位置の範囲がオブジェクトの長さと合いません",
+                L"its playback range does not match the object's length"};
+    case Skip::OtherRate:  // made with the rates, in MarkVideo
     case Skip::None:
         break;
     }
     return {L"", L""};
 }
 
-std::wstring FpsText(int rate, int scale)
+// Two rates as the user reads them, with their fractions when the two would
+// otherwise read the same.
+void RateTexts(FrameRate video, FrameRate scene, std::wstring* videoText, std::wstring* sceneText)
 {
-    if (rate <= 0 || scale <= 0) {
-        return L"? fps";
+    *videoText = FpsText(video.rate, video.scale);
+    *sceneText = FpsText(scene.rate, scene.scale);
+    if (*videoText == *sceneText) {
+        *videoText = FpsText(video.rate, video.scale, true);
+        *sceneText = FpsText(scene.rate, scene.scale, true);
     }
-    if (rate % scale == 0) {
-        return WideNumber(rate / scale) + L" fps";
-    }
-    int64_t thousandths = (static_cast<int64_t>(rate) * 1000 + scale / 2) / scale;
-    std::wstring fraction = WideNumber(thousandths % 1000);
-    fraction.insert(0, 3 - fraction.size(), L'0');
-    return WideNumber(thousandths / 1000) + L"." + fraction + L" fps (" + WideNumber(rate) + L"/" +
-           WideNumber(scale) + L")";
 }
 
 // An item's value, copied at once: the host's text lasts only until the next
@@ -84,122 +91,227 @@ bool ItemValue(EDIT_SECTION* edit, OBJECT_HANDLE object, const wchar_t* item, st
 
 struct Pass {
     EDIT_SECTION* edit;
+    CACHE_HANDLE* cache;
     LOG_HANDLE* logger;
     CommandReport* report;
-    std::wstring fps;
-    // Every frame that has a mark now: those marked before the command and
-    // those it has marked.
-    std::unordered_set<int> marked;
+    // Every frame the mark list named, and every frame this command marked:
+    // ascending, each once.
+    std::vector<int> marked;
 };
 
-void Log(Pass& pass, bool problem, const std::wstring& line)
+void Log(LOG_HANDLE* logger, bool problem, const wchar_t* message)
 {
-    if (pass.logger == nullptr) {
+    if (logger == nullptr) {
         return;
     }
-    std::wstring message = std::wstring(pluginName) + L": " + line;
-    auto write = problem ? pass.logger->warn : pass.logger->info;
+    auto write = problem ? logger->warn : logger->info;
     if (write == nullptr) {
-        write = pass.logger->log;
+        write = logger->log;
     }
     if (write != nullptr) {
-        write(pass.logger, message.c_str());
+        write(logger, message);
     }
 }
 
-// A problem for the message box: the path, then the Japanese, then the
-// English; and its log line, after what else the line says of the path.
-void Problem(Pass& pass, const std::wstring& path, const std::wstring& japanese,
+// One video object: how the user finds it in the editor (its layer and start
+// frame, counted from 1 as the editor shows them), its rates once known, and
+// what it has been given so far.
+struct Video {
+    std::wstring label;
+    std::wstring rates;
+};
+
+// A problem for the message box: the object and the path, the Japanese, then
+// the English; and its log line, after what else the line says of the path.
+void Problem(Pass& pass, const Video& video, const std::wstring& path, const std::wstring& japanese,
              const std::wstring& english, const std::wstring& before = std::wstring())
 {
-    pass.report->problems.push_back(path + L"\n" + japanese + L"\n" + english);
-    Log(pass, true, path + L": " + before + japanese + L" / " + english + L" (" + pass.fps + L")");
+    pass.report->problems.push_back(video.label + path + L"\n" + japanese + L"\n" + english);
+    std::wstring line = std::wstring(pluginName) + L": " + video.label + path + L": " + before + japanese + L" / " +
+                        english + L" (" + video.rates + L")";
+    Log(pass.logger, true, line.c_str());
+}
+
+void Skipped(Pass& pass, const Video& video, const std::wstring& path, const std::wstring& japanese,
+             const std::wstring& english)
+{
+    Problem(pass, video, path, L"このオブジェクトはスキップしました: " + japanese,
+            L"This object was skipped: " + english + L".");
+}
+
+// The list's entries as the timeline frames they land on, inside the object
+// and the video: ascending, each once.
+struct Frames {
+    std::vector<int> frames;
+    int64_t outside = 0;
+    bool readFailed = false;
+};
+
+// Closes the list whatever ends the read, running out of memory included.
+struct OpenReader {
+    FrameListReader reader;
+    bool open = false;
+    ~OpenReader()
+    {
+        if (open) {
+            reader.Close();
+        }
+    }
+};
+
+void ReadFrames(ListFileHandle file, const OBJECT_LAYER_FRAME& span, const Placement& placement, int videoFrames,
+                Frames* out)
+{
+    OpenReader list;
+    list.reader.Start(file);
+    list.open = true;
+    int32_t entry;
+    while (list.reader.Next(&entry)) {
+        int64_t frame = int64_t{span.start} + entry - placement.shift;
+        if (entry < 0 || entry >= videoFrames || frame < span.start || frame > span.end) {
+            ++out->outside;
+            continue;
+        }
+        out->frames.push_back(static_cast<int>(frame));
+    }
+    out->readFailed = list.reader.ReadFailed();
+    // Lists are mostly written in order already.
+    if (!std::is_sorted(out->frames.begin(), out->frames.end())) {
+        std::sort(out->frames.begin(), out->frames.end());
+    }
+    out->frames.erase(std::unique(out->frames.begin(), out->frames.end()), out->frames.end());
+}
+
+// A path that names one file whatever the editor's working folder. Where the
+// POSIX file layer stands in for Windows' (the native tests), its full paths
+// count too.
+bool IsFullPath(const char* path)
+{
+#ifdef _WIN32
+    return IsFullWindowsPath(path);
+#else
+    return IsFullWindowsPath(path) || path[0] == '/';
+#endif
+}
+
+// Whether the frame has a mark that the host's list left out: its memo shows it.
+bool HasMemo(EDIT_SECTION* edit, int frame)
+{
+    const wchar_t* memo = edit->get_mark_frame_memo(frame);
+    return memo != nullptr && memo[0] != L'\0';
 }
 
 void MarkVideo(Pass& pass, OBJECT_HANDLE object)
 {
     EDIT_SECTION* edit = pass.edit;
     ++pass.report->videos;
-    std::string video;
-    if (!ItemValue(edit, object, itemFile, &video) || video.empty()) {
-        Problem(pass, L"?", L"このオブジェクトはスキップしました: 動画のファイル名を取得できません",
-                L"This object was skipped: the video's file name cannot be read.");
+    FrameRate scene{edit->info->rate, edit->info->scale};
+    OBJECT_LAYER_FRAME span = edit->get_object_layer_frame(object);
+    Video video;
+    std::wstring layer = WideNumber(int64_t{span.layer} + 1);
+    std::wstring start = WideNumber(int64_t{span.start} + 1);
+    video.label = L"レイヤー " + layer + L"、開始フレーム " + start + L" (layer " + layer + L", start frame " + start +
+                  L"): ";
+    video.rates = L"シーン " + FpsText(scene.rate, scene.scale) + L" / scene " + FpsText(scene.rate, scene.scale);
+
+    std::string file;
+    if (!ItemValue(edit, object, itemFile, &file) || file.empty()) {
+        Skipped(pass, video, L"?", L"動画のファイル名を取得できません", L"the video's file name cannot be read");
         return;
     }
-    std::wstring videoName = WideFromUtf8(video.c_str());
-    std::wstring listName = videoName + L".txt";
+    std::wstring videoName = WideFromUtf8(file.c_str());
+    if (!IsFullPath(file.c_str())) {
+        Skipped(pass, video, videoName, notFullPath.japanese, notFullPath.english);
+        return;
+    }
 
     std::string position;
     std::string speed;
     bool havePosition = ItemValue(edit, object, itemPosition, &position);
     bool haveSpeed = ItemValue(edit, object, itemSpeed, &speed);
-    OBJECT_LAYER_FRAME span = edit->get_object_layer_frame(object);
+    VIDEO_INFO info{};
+    VideoFacts facts{false, {0, 0}, 0};
+    if (pass.cache != nullptr && pass.cache->get_video_file_info != nullptr &&
+        pass.cache->get_video_file_info(videoName.c_str(), &info, static_cast<int>(sizeof info))) {
+        facts = {true, {info.rate, info.scale}, info.frame_num};
+    }
+    if (facts.known && info.rate > 0 && info.scale > 0) {
+        std::wstring videoRate;
+        std::wstring sceneRate;
+        RateTexts(facts.rate, scene, &videoRate, &sceneRate);
+        video.rates = L"動画 " + videoRate + L"、シーン " + sceneRate + L" / video " + videoRate + L", scene " +
+                      sceneRate;
+    }
     Placement placement = PlaceVideo(havePosition ? position.c_str() : nullptr,
-                                     haveSpeed ? speed.c_str() : nullptr, edit->info->rate,
-                                     edit->info->scale, span.start, span.end);
+                                     haveSpeed ? speed.c_str() : nullptr, scene, facts, span.start, span.end);
+    if (placement.skip == Skip::OtherRate) {
+        std::wstring videoRate;
+        std::wstring sceneRate;
+        RateTexts(facts.rate, scene, &videoRate, &sceneRate);
+        Skipped(pass, video, videoName,
+                L"動画のフレームレート（" + videoRate + L"）がシーン（" + sceneRate +
+                    L"）と違います。シーンの設定でフレームレートを動画に合わせてください",
+                L"the video's frame rate (" + videoRate + L") differs from the scene's (" + sceneRate +
+                    L"); set the scene's frame rate to the video's");
+        return;
+    }
     if (placement.skip != Skip::None) {
         Texts why = SkipTexts(placement.skip);
-        Problem(pass, videoName, std::wstring(L"このオブジェクトはスキップしました: ") + why.japanese,
-                std::wstring(L"This object was skipped: ") + why.english + L".");
+        Skipped(pass, video, videoName, why.japanese, why.english);
         return;
     }
 
-    ListFileHandle file;
-    switch (OpenVideoList(video.c_str(), &file)) {
+    std::wstring listName = videoName + L".txt";
+    ListFileHandle handle;
+    switch (ListFileOpenUtf8((file + ".txt").c_str(), &handle)) {
     case ListOpen::Opened:
         break;
     case ListOpen::Missing:
-        Problem(pass, listName, L"動画の横にフレームリストがありません。",
+        Problem(pass, video, listName, L"動画の横にフレームリストがありません。",
                 L"There is no frame list beside the video.");
         return;
     case ListOpen::Busy:
-        Problem(pass, listName, L"フレームリストは書き込み中です。書き終わってから、もう一度実行してください。",
+        Problem(pass, video, listName,
+                L"フレームリストは書き込み中です。書き終わってから、もう一度実行してください。",
                 L"The frame list is being written. Run the command again when it is done.");
         return;
     case ListOpen::Failed:
-        Problem(pass, listName, L"フレームリストを開けません（アクセス権がない、フォルダであるなど）。",
+        Problem(pass, video, listName, L"フレームリストを開けません（アクセス権がない、フォルダであるなど）。",
                 L"The frame list cannot be opened (no access, a folder, ...).");
         return;
     }
+    Frames list;
+    ReadFrames(handle, span, placement, facts.frames, &list);
 
-    FrameListReader reader;
-    reader.Start(file);
-    int newMarks = 0;
+    std::vector<int> added;
+    // Room first, so that a frame marked is always a frame remembered.
+    added.reserve(list.frames.size());
     int alreadyMarked = 0;
-    int64_t outside = 0;
-    std::unordered_set<int> listed;  // frames of this list that are marked now
-    int32_t entry;
-    while (reader.Next(&entry)) {
-        int64_t frame = int64_t{span.start} + entry - placement.shift;
-        if (frame < span.start || frame > span.end) {
-            ++outside;
-            continue;
-        }
-        int at = static_cast<int>(frame);
-        if (!listed.insert(at).second) {
-            continue;  // listed twice
-        }
-        if (pass.marked.count(at) != 0) {
+    for (int frame : list.frames) {
+        if (std::binary_search(pass.marked.begin(), pass.marked.end(), frame) || HasMemo(edit, frame)) {
             ++alreadyMarked;
             continue;
         }
-        edit->set_mark_frame(at, L"");
-        pass.marked.insert(at);
-        ++newMarks;
+        edit->set_mark_frame(frame, L"");
+        added.push_back(frame);
+        ++pass.report->marked;
     }
-    bool readFailed = reader.ReadFailed();
-    reader.Close();
-    pass.report->marked += newMarks;
+    int newMarks = static_cast<int>(added.size());
+    size_t before = pass.marked.size();
+    pass.marked.insert(pass.marked.end(), added.begin(), added.end());
+    std::inplace_merge(pass.marked.begin(), pass.marked.begin() + static_cast<ptrdiff_t>(before), pass.marked.end());
 
     std::wstring counts = L"マーク " + WideNumber(newMarks) + L"、マーク済み " + WideNumber(alreadyMarked) +
-                          L"、範囲外 " + WideNumber(outside) + L" / marked " + WideNumber(newMarks) +
+                          L"、範囲外 " + WideNumber(list.outside) + L" / marked " + WideNumber(newMarks) +
                           L", already marked " + WideNumber(alreadyMarked) + L", outside the object " +
-                          WideNumber(outside);
-    if (!readFailed) {
-        Log(pass, false, listName + L": " + counts + L" (" + pass.fps + L")");
+                          WideNumber(list.outside);
+    if (!list.readFailed) {
+        std::wstring line =
+            std::wstring(pluginName) + L": " + video.label + listName + L": " + counts + L" (" + video.rates + L")";
+        Log(pass.logger, false, line.c_str());
         return;
     }
-    Problem(pass, listName,
+    Problem(pass, video, listName,
             L"フレームリストの読み込みが途中で失敗しました。読めた行のフレームにはマークを付けました。もう一度実行してください。",
             L"Reading the frame list failed partway. The frames of the lines read whole were marked; run the "
             L"command again.",
@@ -213,19 +325,17 @@ void MarkObject(Pass& pass, OBJECT_HANDLE object)
     }
 }
 
-}  // namespace
-
-void RunMarkCommand(EDIT_SECTION* edit, CommandScope scope, LOG_HANDLE* logger,
-                    CommandReport* report)
+void MarkAll(Pass& pass, CommandScope scope)
 {
-    Pass pass{edit, logger, report, FpsText(edit->info->rate, edit->info->scale), {}};
+    EDIT_SECTION* edit = pass.edit;
     int markCount = edit->get_mark_frame_list(nullptr, 0);
     if (markCount > 0) {
-        std::vector<int> marks(static_cast<size_t>(markCount));
-        int got = edit->get_mark_frame_list(marks.data(), markCount);
-        for (int n = 0; n < got && n < markCount; ++n) {
-            pass.marked.insert(marks[static_cast<size_t>(n)]);
-        }
+        pass.marked.resize(static_cast<size_t>(markCount));
+        int got = edit->get_mark_frame_list(pass.marked.data(), markCount);
+        // A host that fills fewer than it counted leaves the rest unwritten.
+        pass.marked.resize(static_cast<size_t>(std::clamp(got, 0, markCount)));
+        std::sort(pass.marked.begin(), pass.marked.end());
+        pass.marked.erase(std::unique(pass.marked.begin(), pass.marked.end()), pass.marked.end());
     }
 
     if (scope == CommandScope::Selected) {
@@ -248,10 +358,14 @@ void RunMarkCommand(EDIT_SECTION* edit, CommandScope scope, LOG_HANDLE* logger,
         int frame = 0;
         while (OBJECT_HANDLE object = edit->find_object(layer, frame)) {
             OBJECT_LAYER_FRAME span = edit->get_object_layer_frame(object);
+            // An object that ends before the frame asked for is one already
+            // visited; the next starts after the last, and a span that does
+            // not move on would find the same object for ever.
+            if (span.end < frame) {
+                break;
+            }
             MarkObject(pass, object);
-            // The next object starts after this one; a span that does not
-            // move on would find the same object for ever.
-            if (span.end < frame || span.end == INT_MAX) {
+            if (span.end == INT_MAX) {
                 break;
             }
             frame = span.end + 1;
@@ -259,39 +373,59 @@ void RunMarkCommand(EDIT_SECTION* edit, CommandScope scope, LOG_HANDLE* logger,
     }
 }
 
+}  // namespace
+
+void RunMarkCommand(EDIT_SECTION* edit, CACHE_HANDLE* cache, CommandScope scope, LOG_HANDLE* logger,
+                    CommandReport* report) noexcept
+{
+    try {
+        Pass pass{edit, cache, logger, report, {}};
+        MarkAll(pass, scope);
+    } catch (...) {
+        // The standard library throws only for want of memory here
+        // (bad_alloc, or a length past what can be allocated).
+        report->outOfMemory = true;
+        Log(logger, true, L"cueHarvest連携: メモリが足りません / not enough memory");
+    }
+}
+
 std::wstring MessageText(CommandScope scope, const CommandReport& report)
 {
     if (report.refused) {
-        return L"出力中のため、編集できませんでした。出力が終わってから、もう一度実行してください。\n"
-               L"The editor is rendering output and refused the edit. Run the command again when it "
-               L"is done.";
+        return L"AviUtl2 が今は編集を受け付けませんでした（出力中など）。もう一度実行してください。\n"
+               L"AviUtl2 did not accept the edit just now (while rendering output, say). Run the command again.";
     }
-    if (report.videos == 0) {
+    if (report.videos == 0 && !report.outOfMemory) {
         return scope == CommandScope::Selected
                    ? L"選択したオブジェクトに動画ファイルのオブジェクトがありません。\n"
                      L"None of the selected objects is a video file object."
                    : L"シーンに動画ファイルのオブジェクトがありません。\n"
                      L"The scene has no video file object.";
     }
-    if (report.problems.empty()) {
+    if (report.problems.empty() && !report.outOfMemory) {
         if (report.marked > 0) {
             return std::wstring();
         }
         return L"新しく付けたマークはありません。リストのフレームはすべてマーク済みか、オブジェクトの範囲外でした。\n"
                L"No new marks: every frame of the lists was already marked or outside its object.";
     }
-    std::wstring text = WideNumber(report.marked) + L" フレームにマークを付けました。\nMarked " +
-                        WideNumber(report.marked) + (report.marked == 1 ? L" frame." : L" frames.");
+    std::wstring text;
+    if (report.marked > 0) {
+        text = WideNumber(report.marked) + L" フレームにマークを付けました。\nMarked " + WideNumber(report.marked) +
+               (report.marked == 1 ? L" frame." : L" frames.");
+    }
+    if (report.outOfMemory) {
+        text += (text.empty() ? L"" : L"\n\n") + std::wstring(outOfMemoryText);
+    }
     size_t shown = 0;
     for (const std::wstring& problem : report.problems) {
         if (shown == problemsShown) {
             size_t more = report.problems.size() - shown;
-            text += L"\n\nほか " + WideNumber(static_cast<int64_t>(more)) +
-                    L" 件はエディタのログを見てください。\n" + WideNumber(static_cast<int64_t>(more)) +
-                    L" more: see the editor's log.";
+            text += L"\n\nほか " + WideNumber(static_cast<int64_t>(more)) + L" 件はエディタのログを見てください。\n" +
+                    WideNumber(static_cast<int64_t>(more)) + L" more: see the editor's log.";
             break;
         }
-        text += L"\n\n" + problem;
+        text += (text.empty() ? L"" : L"\n\n") + problem;
         ++shown;
     }
     return text;

@@ -4,9 +4,15 @@
 // RunMarkCommand does the whole edit and runs inside one edit section, so that
 // one command is one step of Undo. It only ever adds marks, with an empty
 // memo, on frames that have none: a frame already marked keeps its mark and
-// memo. Nothing else in the project is touched. It writes one line per video
-// object to the editor's log; what the user is told afterwards comes from
-// MessageText, shown once the section has returned.
+// memo, whether the host's mark list names it or only its memo shows it. Each
+// video's marks are set in ascending frame order, each frame once. Nothing
+// else in the project is touched. It writes one line per video object to the
+// editor's log; what the user is told afterwards comes from MessageText,
+// shown once the section has returned.
+//
+// Nothing escapes RunMarkCommand: when memory runs out it stops there, the
+// marks set so far stay (they are part of the same Undo step), and the report
+// says so.
 #pragma once
 
 #include <string>
@@ -20,19 +26,25 @@ enum class CommandScope : unsigned char {
 };
 
 struct CommandReport {
-    bool refused = false;  // the editor would not enter the edit section
+    bool refused = false;      // the editor would not enter the edit section
+    bool outOfMemory = false;  // the command stopped for want of memory
     int videos = 0;
     int marked = 0;  // marks added, over every video
-    // Each problem as a Japanese line, then the English one.
+    // Each problem: the object and the path, then the Japanese, then the
+    // English, a line each.
     std::vector<std::wstring> problems;
 };
 
-void RunMarkCommand(EDIT_SECTION* edit, CommandScope scope, LOG_HANDLE* logger,
-                    CommandReport* report);
+// cache may be null: the host gave no cache table, so no video's own rate can
+// be had and every video is skipped.
+void RunMarkCommand(EDIT_SECTION* edit, CACHE_HANDLE* cache, CommandScope scope, LOG_HANDLE* logger,
+                    CommandReport* report) noexcept;
 
 // What the message box says after a command: empty when it marked frames
-// without fault, and the marks are the answer.
+// without fault, and the marks are the answer. It allocates, and so may
+// throw std::bad_alloc; outOfMemoryText is the box for that case.
 std::wstring MessageText(CommandScope scope, const CommandReport& report);
+extern const wchar_t outOfMemoryText[];
 
 // The plug-in's name as the editor lists it, and the message boxes' title.
 extern const wchar_t pluginName[];

@@ -3,9 +3,20 @@
 #include <cmath>
 #include <cstring>
 
+#include "host_names.h"
+
 namespace {
 
-constexpr char movementPlayRange[] = "再生範囲";
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr uint64_t Pow10(int power)
+{
+    uint64_t value = 1;
+    for (int n = 0; n < power; ++n) {
+        value *= 10;
+    }
+    return value;
+}
 
 // Spaces around a value or a field mean nothing.
 void Trim(const char** begin, const char** end)
@@ -18,7 +29,7 @@ void Trim(const char** begin, const char** end)
     }
 }
 
-bool ParseText(const char* text, double* value)
+bool ParseText(const char* text, Decimal* value)
 {
     if (text == nullptr) {
         return false;
@@ -28,9 +39,41 @@ bool ParseText(const char* text, double* value)
     return ParseDecimal(text, end, value);
 }
 
+bool IsZero(Decimal value)
+{
+    return value.mantissa == 0;
+}
+
+// Exactly 100, however many zeros follow the point.
+bool IsHundred(Decimal value)
+{
+    return !value.negative && value.fractionDigits <= 16 &&
+           value.mantissa == 100 * Pow10(value.fractionDigits);
+}
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// A run of characters up to a separator, at least one; *at moves past it and
+// the separator.
+bool PathPart(const char** at)
+{
+    const char* p = *at;
+    while (*p != '\0' && !IsSeparator(*p)) {
+        ++p;
+    }
+    if (p == *at || *p == '\0') {
+        return false;
+    }
+    *at = p + 1;
+    return true;
+}
+
 }  // namespace
 
-bool ParseDecimal(const char* begin, const char* end, double* value)
+bool ParseDecimal(const char* begin, const char* end, Decimal* value)
 {
     const char* p = begin;
     bool negative = p != end && *p == '-';
@@ -55,26 +98,79 @@ bool ParseDecimal(const char* begin, const char* end, double* value)
     if (digits == 0) {
         return false;
     }
-    // A division by an exact power of ten gives the double nearest the text.
-    double magnitude = static_cast<double>(mantissa) / std::pow(10.0, fractionDigits);
-    *value = negative ? -magnitude : magnitude;
+    *value = {negative, mantissa, fractionDigits};
     return true;
 }
 
-Placement PlaceVideo(const char* position, const char* speed, int rate, int scale, int start,
+double DecimalValue(Decimal value)
+{
+    // A division by an exact power of ten gives the double nearest the text.
+    double magnitude = static_cast<double>(value.mantissa) / std::pow(10.0, value.fractionDigits);
+    return value.negative ? -magnitude : magnitude;
+}
+
+bool StartsOnFrame(Decimal a, FrameRate rate, int64_t* frame)
+{
+    // a * fps = N / D exactly; N < 2^91 and D < 2^91.
+    Wide power = Pow10(a.fractionDigits);
+    Wide n = Wide{a.mantissa} * static_cast<uint64_t>(rate.rate);
+    Wide d = power * static_cast<uint64_t>(rate.scale);
+    Wide rounded = (2 * n + d) / (2 * d);
+    Wide off = n > rounded * d ? n - rounded * d : rounded * d - n;
+    // |a * fps - rounded| <= 0.0005 * fps, over D: 2000 * off <= rate * 10^k.
+    bool onFrame = 2000 * off <= power * static_cast<uint64_t>(rate.rate);
+    // Past 2^62 no verdict changes (see SameRate), and int64_t holds it.
+    constexpr Wide limit = Wide{1} << 62;
+    int64_t magnitude = static_cast<int64_t>(rounded > limit ? limit : rounded);
+    *frame = a.negative ? -magnitude : magnitude;
+    return onFrame;
+}
+
+bool SameRate(FrameRate video, FrameRate scene, int64_t lastFrame)
+{
+    // Each product is below 2^62.
+    int64_t videoSpan = int64_t{video.rate} * scene.scale;
+    int64_t sceneSpan = int64_t{scene.rate} * video.scale;
+    uint64_t apart = static_cast<uint64_t>(videoSpan > sceneSpan ? videoSpan - sceneSpan : sceneSpan - videoSpan);
+    if (apart == 0 || lastFrame <= 0) {
+        return true;
+    }
+    // 2 * n * apart < videoSpan, for whole numbers, is n <= (videoSpan - 1) / (2 * apart).
+    uint64_t largest = static_cast<uint64_t>(videoSpan - 1) / (2 * apart);
+    return static_cast<uint64_t>(lastFrame) <= largest;
+}
+
+bool IsFullWindowsPath(const char* path)
+{
+    if (path == nullptr) {
+        return false;
+    }
+    char drive = path[0];
+    if (((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z')) && path[1] == ':' &&
+        IsSeparator(path[2])) {
+        return true;
+    }
+    if (!IsSeparator(path[0]) || !IsSeparator(path[1])) {
+        return false;
+    }
+    const char* at = path + 2;
+    return PathPart(&at) && PathPart(&at);  // server, then share
+}
+
+Placement PlaceVideo(const char* position, const char* speed, FrameRate scene, VideoFacts video, int start,
                      int end)
 {
-    if (rate <= 0 || scale <= 0) {
+    if (scene.rate <= 0 || scene.scale <= 0) {
         return {Skip::BadSceneRate, 0};
     }
     if (end < start) {
         return {Skip::BadObjectSpan, 0};
     }
-    double speedValue;
+    Decimal speedValue;
     if (!ParseText(speed, &speedValue)) {
         return {Skip::SpeedUnreadable, 0};
     }
-    if (speedValue != 100.0) {
+    if (!IsHundred(speedValue)) {
         return {Skip::OtherSpeed, 0};
     }
     if (position == nullptr) {
@@ -101,13 +197,11 @@ Placement PlaceVideo(const char* position, const char* speed, int rate, int scal
         }
         at = comma + 1;
     }
-    double a;
-    double b;
-    double flag;
+    Decimal a;
+    Decimal b;
+    Decimal flag;
     if (fieldCount == 1) {
-        return {ParseDecimal(fields[0], fieldEnds[0], &a) ? Skip::StaticPosition
-                                                          : Skip::PositionUnreadable,
-                0};
+        return {ParseDecimal(fields[0], fieldEnds[0], &a) ? Skip::StaticPosition : Skip::PositionUnreadable, 0};
     }
     if (fieldCount != 4 || !ParseDecimal(fields[0], fieldEnds[0], &a) ||
         !ParseDecimal(fields[1], fieldEnds[1], &b) || !ParseDecimal(fields[3], fieldEnds[3], &flag)) {
@@ -115,19 +209,28 @@ Placement PlaceVideo(const char* position, const char* speed, int rate, int scal
     }
     size_t movementLength = static_cast<size_t>(fieldEnds[2] - fields[2]);
     if (movementLength != sizeof movementPlayRange - 1 ||
-        std::memcmp(fields[2], movementPlayRange, movementLength) != 0 || flag != 0.0) {
+        std::memcmp(fields[2], movementPlayRange, movementLength) != 0 || !IsZero(flag)) {
         return {Skip::OtherMovement, 0};
     }
 
-    double fps = static_cast<double>(rate) / scale;
-    double length = static_cast<double>(end) - start + 1;
-    if (!(std::fabs((b - a) * fps - length) <= 1.0)) {
+    if (!video.known || video.rate.rate <= 0 || video.rate.scale <= 0 || video.frames <= 0) {
+        return {Skip::NoVideoInfo, 0};
+    }
+    int64_t first;
+    bool onFrame = StartsOnFrame(a, scene, &first);
+    int64_t length = int64_t{end} - start + 1;
+    if (!SameRate(video.rate, scene, first + length - 1)) {
+        return {Skip::OtherRate, 0};
+    }
+    if (!onFrame) {
+        return {Skip::StartBetweenFrames, 0};
+    }
+    double fps = static_cast<double>(scene.rate) / scene.scale;
+    if (!(std::fabs((DecimalValue(b) - DecimalValue(a)) * fps - static_cast<double>(length)) <= 1.0)) {
         return {Skip::SpanMismatch, 0};
     }
-    // a is at most 18 digits, so a * fps is finite; a shift that far off
-    // puts every entry outside the object anyway, and is clamped to stay exact.
-    double shift = std::round(a * fps);
-    constexpr double limit = 1e15;
-    shift = shift > limit ? limit : shift < -limit ? -limit : shift;
-    return {Skip::None, static_cast<int64_t>(shift)};
+    // A shift that far off puts every entry outside the object anyway, and is
+    // clamped to stay exact in the sums that use it.
+    constexpr int64_t limit = 1000000000000000;
+    return {Skip::None, first > limit ? limit : first < -limit ? -limit : first};
 }

@@ -1,14 +1,20 @@
 // Where a video object's frames fall on the timeline, from the object's items
-// as the host writes them (UTF-8 text).
+// as the host writes them (UTF-8 text), the scene's frame rate and the video
+// file's own rate and length.
 //
 // Entry n of a list (frame n of the video) lands on timeline frame
-// start + n - shift, where shift is round(a * fps), a the start of the
-// object's 再生位置 in seconds and fps the scene's rate / scale. That holds
-// only while the object plays the video at its own speed, so a placement is
-// made only when 再生速度 is exactly 100 and 再生位置 reads "a,b,再生範囲,0"
-// (spaces around a field aside) with (b - a) * fps within one frame of the
-// object's length. Anything else
-// is refused with its reason: the plug-in never guesses where a frame went.
+// start + n - m, where m is the video frame the object starts on: the start
+// a of its 再生位置 in seconds times the scene's rate, rounded. That holds only
+// while the object plays the video at its own speed and rate, so a placement
+// is made only when all of these hold:
+//   - 再生速度 is exactly 100;
+//   - 再生位置 reads "a,b,再生範囲,0" (spaces around a field aside), with
+//     (b - a) * fps within one frame of the object's length;
+//   - the video's rate is the scene's, for every frame the object shows
+//     (SameRate);
+//   - a lies on a frame (StartsOnFrame).
+// Anything else is refused with its reason: the plug-in never guesses where a
+// frame went, and never converts between rates.
 #pragma once
 
 #include <cstdint>
@@ -22,18 +28,60 @@ enum class Skip : unsigned char {
     PositionUnreadable,  // 再生位置 missing, or not "a,b,movement,flag" with numbers
     StaticPosition,      // 再生位置 one number: it does not move
     OtherMovement,       // a movement other than 再生範囲, or a flag other than 0
+    NoVideoInfo,         // the editor gave no rate, scale or frame count above 0
+    OtherRate,           // the video's rate is not the scene's over the object
+    StartBetweenFrames,  // a not on a frame
     SpanMismatch,        // (b - a) * fps not within one frame of the length
+};
+
+struct FrameRate {
+    int rate;  // frames per second: rate / scale
+    int scale;
+};
+
+// What the editor says of the video file; known is false when it said nothing.
+struct VideoFacts {
+    bool known;
+    FrameRate rate;
+    int frames;
 };
 
 struct Placement {
     Skip skip;
-    int64_t shift;  // when skip is None: timeline frame = start + n - shift
+    // When skip is None: timeline frame = start + n - shift, for the entries
+    // n from 0 to frames - 1; no other entry is the video's.
+    int64_t shift;
 };
 
-Placement PlaceVideo(const char* position, const char* speed, int rate, int scale, int start,
+Placement PlaceVideo(const char* position, const char* speed, FrameRate scene, VideoFacts video, int start,
                      int end);
+
+// A plain decimal: sign, digits and the count of them after the point, so
+// that its value is exactly (negative ? -1 : 1) * mantissa / 10^fractionDigits.
+struct Decimal {
+    bool negative;
+    uint64_t mantissa;
+    int fractionDigits;
+};
 
 // Reads [begin, end) as a plain decimal: an optional sign, digits, and an
 // optional point with more digits; at least one digit, at most 18, and
 // nothing else. The host writes its numbers this way whatever the locale.
-bool ParseDecimal(const char* begin, const char* end, double* value);
+bool ParseDecimal(const char* begin, const char* end, Decimal* value);
+double DecimalValue(Decimal value);
+
+// True when a (seconds) lies on a frame of rate: a * fps is within the
+// editor's rounding of a to three decimals, 0.0005 * fps, of a whole number,
+// which goes to *frame. Exact for every decimal and rate.
+bool StartsOnFrame(Decimal a, FrameRate rate, int64_t* frame);
+
+// True when the video's rate and the scene's place no frame up to video frame
+// lastFrame half a frame or more apart: 2 * n * |vr*ss - sr*vs| < vr*ss at
+// n = lastFrame (0 when it is below 0). Exact for every int input.
+bool SameRate(FrameRate video, FrameRate scene, int64_t lastFrame);
+
+// A ファイル value the plug-in may open: a drive and a separator ("C:\",
+// "C:/") or a share ("\\server\share\"). A relative path, and one that
+// begins with a folder variable such as %AppData%, would be resolved against
+// the editor's working folder instead.
+bool IsFullWindowsPath(const char* path);

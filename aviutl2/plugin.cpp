@@ -22,6 +22,7 @@ COMMON_PLUGIN_TABLE commonTable = {
 };
 
 LOG_HANDLE* logger = nullptr;
+CACHE_HANDLE* cache = nullptr;
 EDIT_HANDLE* editHandle = nullptr;
 // What a host does after InitializePlugin refuses it is not known; should it
 // register the plug-in anyway, no command is offered on it.
@@ -32,36 +33,44 @@ struct Command {
     CommandReport report;
 };
 
-void EditCallback(void* param, EDIT_SECTION* edit)
+void EditCallback(void* param, EDIT_SECTION* edit) noexcept
 {
     Command* command = static_cast<Command*>(param);
-    RunMarkCommand(edit, command->scope, logger, &command->report);
+    RunMarkCommand(edit, cache, command->scope, logger, &command->report);
 }
 
 // Runs outside any edit section, on the editor's main thread. The box is
 // shown only once the section has returned and the editor's lock is free.
-void Run(CommandScope scope)
+// Nothing may escape to the editor: a box that cannot be made for want of
+// memory gives way to one that needs none.
+void Run(CommandScope scope) noexcept
 {
     if (editHandle == nullptr) {
         return;
     }
-    Command command{scope, {}};
-    command.report.refused = !editHandle->call_edit_section_param(&command, EditCallback);
-    std::wstring text = MessageText(scope, command.report);
-    if (text.empty()) {
-        return;
+    HWND owner = editHandle->get_host_app_window();
+    try {
+        Command command{scope, {}};
+        command.report.refused = !editHandle->call_edit_section_param(&command, EditCallback);
+        std::wstring text = MessageText(scope, command.report);
+        if (text.empty()) {
+            return;
+        }
+        const CommandReport& report = command.report;
+        UINT icon = report.refused || report.outOfMemory || !report.problems.empty() ? MB_ICONWARNING
+                                                                                      : MB_ICONINFORMATION;
+        ::MessageBoxW(owner, text.c_str(), pluginName, MB_OK | icon);
+    } catch (...) {
+        ::MessageBoxW(owner, outOfMemoryText, pluginName, MB_OK | MB_ICONWARNING);
     }
-    UINT icon = command.report.refused || !command.report.problems.empty() ? MB_ICONWARNING
-                                                                           : MB_ICONINFORMATION;
-    ::MessageBoxW(editHandle->get_host_app_window(), text.c_str(), pluginName, MB_OK | icon);
 }
 
-void MarkSelected(void*)
+void MarkSelected(void*) noexcept
 {
     Run(CommandScope::Selected);
 }
 
-void MarkScene(void*)
+void MarkScene(void*) noexcept
 {
     Run(CommandScope::Scene);
 }
@@ -73,6 +82,12 @@ extern "C" {
 void InitializeLogger(LOG_HANDLE* handle)
 {
     logger = handle;
+}
+
+// A video file's own frame rate and length come from here.
+void InitializeCache(CACHE_HANDLE* handle)
+{
+    cache = handle;
 }
 
 // An older host's tables end before the mark functions.

@@ -58,3 +58,21 @@ std::wstring WideNumber(int64_t number)
     } while (magnitude != 0);
     return number < 0 ? L"-" + digits : digits;
 }
+
+std::wstring FpsText(int rate, int scale, bool withFraction)
+{
+    if (rate <= 0 || scale <= 0) {
+        return L"? fps";
+    }
+    if (rate % scale == 0) {
+        return WideNumber(rate / scale) + L" fps";
+    }
+    int64_t thousandths = (int64_t{rate} * 1000 * 2 + scale) / (int64_t{scale} * 2);
+    std::wstring fraction = WideNumber(thousandths % 1000);
+    fraction.insert(0, 3 - fraction.size(), L'0');
+    std::wstring text = WideNumber(thousandths / 1000) + L"." + fraction + L" fps";
+    if (withFraction) {
+        text += L" (" + WideNumber(rate) + L"/" + WideNumber(scale) + L")";
+    }
+    return text;
+}

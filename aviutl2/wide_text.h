@@ -10,3 +10,9 @@ std::wstring WideFromUtf8(const char* text);
 
 // A whole number in decimal.
 std::wstring WideNumber(int64_t number);
+
+// A frame rate as the user reads it: "30 fps" for a whole number, else to
+// three decimals, "29.970 fps" for 30000/1001; "? fps" for one that is not a
+// rate. With withFraction, a rate that is not whole also gives its fraction,
+// "29.970 fps (30000/1001)", to tell apart two that read the same.
+std::wstring FpsText(int rate, int scale, bool withFraction = false);

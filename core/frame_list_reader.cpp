@@ -19,13 +19,11 @@ bool FrameListReader::Open(const char* sourceName)
     }
     std::memcpy(path + nameLength, suffix, sizeof suffix);
 
-    if (!ListFileOpen(path, &file)) {
+    ListFileHandle opened;
+    if (!ListFileOpen(path, &opened)) {
         return false;
     }
-    ScanStart(scanner);
-    readFailed = false;
-    length = 0;
-    position = 0;
+    Start(opened);
     return true;
 }
 

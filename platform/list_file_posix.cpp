@@ -24,6 +24,15 @@ bool ListFileOpen(const char* path, ListFileHandle* file)
     return true;
 }
 
+ListOpen ListFileOpenUtf8(const char* path, ListFileHandle* file)
+{
+    errno = 0;  // a folder opens, then is refused with errno untouched
+    if (ListFileOpen(path, file)) {
+        return ListOpen::Opened;
+    }
+    return errno == ENOENT || errno == ENOTDIR ? ListOpen::Missing : ListOpen::Failed;
+}
+
 bool ListFileRead(ListFileHandle file, unsigned char* buffer, size_t size, size_t* got)
 {
     ssize_t count;

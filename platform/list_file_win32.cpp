@@ -1,18 +1,10 @@
 #include "list_file.h"
 
-#include <windows.h>
+#include "list_file_win32.h"
 
 bool ListFileOpen(const char* path, ListFileHandle* file)
 {
-    // FILE_SHARE_READ alone: a writer already holding the file makes this fail,
-    // and no writer can get in while the list is being read.
-    HANDLE handle = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    *file = handle;
-    return true;
+    return listfile::OpenList(path, file) == ListOpen::Opened;
 }
 
 bool ListFileRead(ListFileHandle file, unsigned char* buffer, size_t size, size_t* got)

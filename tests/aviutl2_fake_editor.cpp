@@ -2,17 +2,25 @@
 
 #include <cstdint>
 
+#include "host_names.h"
+
 namespace {
 
 FakeScene* scene = nullptr;
 std::string itemText;  // what get_object_item_value gave last, overwritten by the next call
+int hostDepth = 0;
 
-void Enter(const char* call)
-{
-    if (!scene->inSection) {
-        scene->faults.push_back(std::string(call) + " called outside the edit section");
+// Held by each of the scene's functions while it runs.
+struct HostCall {
+    explicit HostCall(const char* call)
+    {
+        ++hostDepth;
+        if (!scene->inSection) {
+            scene->faults.push_back(std::string(call) + " called outside the edit section");
+        }
     }
-}
+    ~HostCall() { --hostDepth; }
+};
 
 FakeObject* Object(OBJECT_HANDLE handle)
 {
@@ -31,12 +39,13 @@ OBJECT_HANDLE Handle(size_t index)
 
 OBJECT_HANDLE FindObject(int layer, int frame)
 {
-    Enter("find_object");
+    HostCall call("find_object");
     OBJECT_HANDLE found = nullptr;
     int foundStart = 0;
     for (size_t n = 0; n < scene->objects.size(); ++n) {
         const FakeObject& object = scene->objects[n];
-        if (object.layer == layer && object.end >= frame && (found == nullptr || object.start < foundStart)) {
+        bool after = scene->findIgnoresFrame || object.end >= frame;
+        if (object.layer == layer && after && (found == nullptr || object.start < foundStart)) {
             found = Handle(n);
             foundStart = object.start;
         }
@@ -46,42 +55,41 @@ OBJECT_HANDLE FindObject(int layer, int frame)
 
 int CountObjectEffect(OBJECT_HANDLE handle, const wchar_t* effect)
 {
-    Enter("count_object_effect");
+    HostCall call("count_object_effect");
     FakeObject* object = Object(handle);
-    return object != nullptr && object->video && std::wstring(effect) == L"動画ファイル" ? 1 : 0;
+    return object != nullptr && object->video && std::wstring(effect) == effectVideo ? 1 : 0;
 }
 
 OBJECT_LAYER_FRAME GetObjectLayerFrame(OBJECT_HANDLE handle)
 {
-    Enter("get_object_layer_frame");
+    HostCall call("get_object_layer_frame");
     FakeObject* object = Object(handle);
     return object == nullptr ? OBJECT_LAYER_FRAME{} : OBJECT_LAYER_FRAME{object->layer, object->start, object->end};
 }
 
 const char* GetObjectItemValue(OBJECT_HANDLE handle, const wchar_t* effect, const wchar_t* item)
 {
-    Enter("get_object_item_value");
+    HostCall call("get_object_item_value");
     FakeObject* object = Object(handle);
-    if (object == nullptr || !object->video || std::wstring(effect) != L"動画ファイル") {
+    if (object == nullptr || !object->video || std::wstring(effect) != effectVideo) {
         return nullptr;
     }
     std::wstring key = item;
-    itemText = key == L"ファイル" ? object->file
-               : key == L"再生位置" ? object->position
-               : key == L"再生速度" ? object->speed
-                                    : "";
+    itemText = key == itemFile ? object->file : key == itemPosition ? object->position
+                                            : key == itemSpeed      ? object->speed
+                                                                    : "";
     return itemText.c_str();
 }
 
 OBJECT_HANDLE GetFocusObject()
 {
-    Enter("get_focus_object");
+    HostCall call("get_focus_object");
     return scene->focus < 0 ? nullptr : Handle(static_cast<size_t>(scene->focus));
 }
 
 OBJECT_HANDLE GetSelectedObject(int index)
 {
-    Enter("get_selected_object");
+    HostCall call("get_selected_object");
     if (index < 0 || static_cast<size_t>(index) >= scene->selected.size()) {
         return nullptr;
     }
@@ -90,47 +98,94 @@ OBJECT_HANDLE GetSelectedObject(int index)
 
 int GetSelectedObjectNum()
 {
-    Enter("get_selected_object_num");
+    HostCall call("get_selected_object_num");
     return static_cast<int>(scene->selected.size());
 }
 
 int GetMarkFrameList(int* list, int count)
 {
-    Enter("get_mark_frame_list");
-    if (list == nullptr) {
-        return static_cast<int>(scene->marks.size());
+    HostCall call("get_mark_frame_list");
+    int listed = 0;
+    for (const auto& mark : scene->marks) {
+        listed += scene->marksUnlisted.count(mark.first) == 0 ? 1 : 0;
     }
+    if (list == nullptr) {
+        return listed;
+    }
+    int limit = scene->marksFilled >= 0 && scene->marksFilled < count ? scene->marksFilled : count;
     int n = 0;
-    for (auto it = scene->marks.begin(); it != scene->marks.end() && n < count; ++it) {
-        list[n++] = it->first;
+    for (auto it = scene->marks.begin(); it != scene->marks.end() && n < limit; ++it) {
+        if (scene->marksUnlisted.count(it->first) == 0) {
+            list[n++] = it->first;
+        }
     }
     return n;
 }
 
 const wchar_t* GetMarkFrameMemo(int frame)
 {
-    Enter("get_mark_frame_memo");
+    HostCall call("get_mark_frame_memo");
     auto it = scene->marks.find(frame);
     return it == scene->marks.end() ? nullptr : it->second.c_str();
 }
 
 void SetMarkFrame(int frame, const wchar_t* memo)
 {
-    Enter("set_mark_frame");
+    HostCall call("set_mark_frame");
     scene->markCalls.push_back(frame);
-    if (scene->marks.count(frame) != 0) {
+    auto it = scene->marks.find(frame);
+    // A mark the list named is never to be set again; one it left out, only
+    // when its memo is empty, which setting keeps.
+    if (it != scene->marks.end() && (!it->second.empty() || scene->marksUnlisted.count(frame) == 0)) {
         scene->faults.push_back("set_mark_frame on frame " + std::to_string(frame) +
                                 ", already marked: its memo is lost");
     }
     scene->marks[frame] = memo == nullptr ? L"" : memo;
 }
 
+bool GetVideoFileInfo(const wchar_t* file, VIDEO_INFO* info, int size)
+{
+    HostCall call("get_video_file_info");
+    scene->infoAsked.push_back(file);
+    auto it = scene->videos.find(file);
+    if (it == scene->videos.end() && scene->unknownVideosFail) {
+        return false;
+    }
+    VIDEO_INFO found = it != scene->videos.end() ? it->second : FakeVideo(30, 1, 1000000);
+    if (size != static_cast<int>(sizeof found)) {
+        scene->faults.push_back("get_video_file_info asked for " + std::to_string(size) + " bytes");
+        return false;
+    }
+    *info = found;
+    return true;
+}
+
 void Log(LOG_HANDLE*, const wchar_t* message)
 {
+    ++hostDepth;
     scene->log.push_back(message);
+    --hostDepth;
 }
 
 }  // namespace
+
+bool InFakeHost()
+{
+    return hostDepth > 0;
+}
+
+VIDEO_INFO FakeVideo(int rate, int scale, int frames)
+{
+    VIDEO_INFO info{};
+    info.total_time = static_cast<double>(frames) * scale / rate;
+    info.frame_num = frames;
+    info.track_num = 1;
+    info.width = 1920;
+    info.height = 1080;
+    info.rate = rate;
+    info.scale = scale;
+    return info;
+}
 
 FakeScene::FakeScene()
 {
@@ -149,6 +204,7 @@ FakeScene::FakeScene()
     section.get_mark_frame_list = GetMarkFrameList;
     section.get_mark_frame_memo = GetMarkFrameMemo;
     section.set_mark_frame = SetMarkFrame;
+    cache.get_video_file_info = GetVideoFileInfo;
     logger = {Log, Log, Log, Log, Log};
 }
 

@@ -1,11 +1,13 @@
 // A stand-in for AviUtl2's scene, shared by the native tests and the Wine
-// test host: objects with the items a video object has, the timeline's marks
-// with their memos, a log, and an edit section over them. The section holds
-// only the functions a marking plug-in may call; the rest are null, for the
-// native tests to crash on and the Wine host to fill with traps.
+// test host: objects with the items a video object has, the videos' own
+// information behind a cache table, the timeline's marks with their memos, a
+// log, and an edit section over them. The section holds only the functions a
+// marking plug-in may call; the rest are null, for the native tests to crash
+// on and the Wine host to fill with traps.
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ struct FakeScene {
     FakeScene& operator=(const FakeScene&) = delete;
 
     EDIT_SECTION section{};
+    CACHE_HANDLE cache{};
     LOG_HANDLE logger{};
     EDIT_INFO info{};  // 30 fps, layers 0 to 9
 
@@ -40,6 +43,21 @@ struct FakeScene {
     std::vector<int> markCalls;         // every set_mark_frame, in order
     std::vector<std::wstring> log;
 
+    // What get_video_file_info gives for a file, by its name as asked; a
+    // file not named here is a video at 30 fps with a million frames,
+    // unless unknownVideosFail.
+    std::map<std::wstring, VIDEO_INFO> videos;
+    bool unknownVideosFail = false;
+    std::vector<std::wstring> infoAsked;  // every file asked about, in order
+
+    // A host that errs: get_mark_frame_list leaves out these marks, and
+    // fills at most marksFilled frames (when not negative), returning how
+    // many it filled, though it counted them all; find_object hands back the first object of the layer
+    // whatever the frame asked.
+    std::set<int> marksUnlisted;
+    int marksFilled = -1;
+    bool findIgnoresFrame = false;
+
     // Set by whoever enters the section; a call outside it is a fault.
     bool inSection = false;
     // What the plug-in must never do: call outside the section, pass a
@@ -47,3 +65,10 @@ struct FakeScene {
     // would replace its memo.
     std::vector<std::string> faults;
 };
+
+// True while one of the scene's functions runs: what the host allocates
+// there is the host's, not the plug-in's.
+bool InFakeHost();
+
+// The information of a video at rate / scale with that many frames.
+VIDEO_INFO FakeVideo(int rate, int scale, int frames);

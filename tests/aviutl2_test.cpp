@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "aviutl2_fake_editor.h"
+#include "failing_allocations.h"
 #include "failing_reads.h"
 #include "mark_command.h"
 #include "placement.h"
@@ -29,64 +33,211 @@ TEST(ParseDecimal, ReadsPlainDecimalsOnly)
         {"1.2.3", std::nullopt}, {"1234567890123456789", std::nullopt},  // 19 digits
     };
     for (const Case& c : cases) {
-        double value = -42;
+        Decimal value{};
         bool parsed = ParseDecimal(c.text, c.text + std::strlen(c.text), &value);
         EXPECT_EQ(parsed, c.value.has_value()) << '"' << c.text << '"';
         if (parsed && c.value) {
-            EXPECT_EQ(value, *c.value) << '"' << c.text << '"';
+            EXPECT_EQ(DecimalValue(value), *c.value) << '"' << c.text << '"';
         }
     }
 }
 
-TEST(PlaceVideo, MarksOnlyAVideoPlayedAtItsOwnSpeed)
+constexpr FrameRate fps30{30, 1};
+constexpr FrameRate ntsc{30000, 1001};
+
+TEST(SameRate, HoldsWhileNoFrameTheObjectShowsIsHalfAFrameOff)
+{
+    struct Case {
+        const char* name;
+        FrameRate video;
+        FrameRate scene;
+        int64_t lastFrame;
+        bool same;
+    };
+    constexpr int max = INT_MAX;
+    const Case cases[] = {
+        {"exactly equal", ntsc, ntsc, 1000000000, true},
+        {"equal, written otherwise", {60, 2}, fps30, INT64_MAX / 2, true},
+        {"a millionth apart, at the last frame that holds", {30000001, 1000000}, fps30, 15000000, true},
+        {"a millionth apart, one frame later", {30000001, 1000000}, fps30, 15000001, false},
+        {"29.97 against 30 at frame 499", ntsc, fps30, 499, true},
+        {"29.97 against 30 at frame 500", ntsc, fps30, 500, false},
+        {"30 against 29.97 at frame 500", fps30, ntsc, 500, true},  // the video's frames are longer
+        {"30 against 29.97 at frame 501", fps30, ntsc, 501, false},
+        {"29.97 written two ways, hours in", ntsc, {2997, 100}, 499999, true},
+        {"29.97 written two ways, past that", ntsc, {2997, 100}, 500000, false},
+        {"29.97 in a 59.94 scene, first frame", ntsc, {60000, 1001}, 0, true},
+        {"29.97 in a 59.94 scene, second frame", ntsc, {60000, 1001}, 1, false},
+        {"a start before the video", ntsc, fps30, -20, true},
+        {"near INT_MAX, equal", {max, max - 1}, {max, max - 1}, INT64_MAX / 2, true},
+        {"near INT_MAX, at the last frame that holds", {max, max - 1}, {max - 1, max - 2}, 2305843004918726657, true},
+        {"near INT_MAX, one frame later", {max, max - 1}, {max - 1, max - 2}, 2305843004918726658, false},
+        {"INT_MAX against one less", {max, 1}, {max - 1, 1}, 1073741823, true},
+        {"INT_MAX against one less, later", {max, 1}, {max - 1, 1}, 1073741824, false},
+        {"1 fps against INT_MAX", {1, 1}, {max, 1}, 1, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameRate(c.video, c.scene, c.lastFrame), c.same) << c.name;
+    }
+}
+
+TEST(StartsOnFrame, WithinTheEditorsRoundingToThreeDecimals)
+{
+    struct Case {
+        const char* a;
+        FrameRate rate;
+        bool onFrame;
+        int64_t frame;
+    };
+    const Case cases[] = {
+        {"0.033", ntsc, true, 1},     // 0.989 frames
+        {"1.001", ntsc, true, 30},    // exactly
+        {"0.500", fps30, true, 15},
+        {"1.250", fps30, false, 38},  // frame 37.5
+        {"0.490", fps30, false, 15},  // frame 14.7
+        {"0.0005", fps30, true, 0},   // 0.015 frames: the tolerance itself
+        {"0.0006", fps30, false, 0},  // 0.018 frames
+        {"-0.500", fps30, true, -15},
+        {"0", {60000, 1001}, true, 0},
+        {"999999999999999999", {INT_MAX, 1}, true, int64_t{1} << 62},  // clamped, still whole
+    };
+    for (const Case& c : cases) {
+        Decimal a{};
+        ASSERT_TRUE(ParseDecimal(c.a, c.a + std::strlen(c.a), &a)) << c.a;
+        int64_t frame = -42;
+        EXPECT_EQ(StartsOnFrame(a, c.rate, &frame), c.onFrame) << c.a;
+        EXPECT_EQ(frame, c.frame) << c.a;
+    }
+}
+
+TEST(PlaceVideo, MarksOnlyAVideoPlayedAtItsOwnSpeedAndRate)
 {
     struct Case {
         const char* name;
         const char* position;
         const char* speed;
-        int rate;
-        int scale;
+        FrameRate scene;
+        VideoFacts video;
         int start;
         int end;
         Skip skip;
         int64_t shift;
     };
     const char* whole = "0.000,1.000,再生範囲,0";
+    constexpr VideoFacts video30{true, fps30, 100000};
+    constexpr VideoFacts videoNtsc{true, ntsc, 100000};
     const Case cases[] = {
-        {"whole video at 60 fps", "0.000,28.600,再生範囲,0", "100.00", 60, 1, 0, 1715, Skip::None, 0},
-        {"whole video placed later", whole, "100.00", 30, 1, 500, 529, Skip::None, 0},
-        {"trimmed head", "0.500,1.500,再生範囲,0", "100.00", 30, 1, 200, 229, Skip::None, 15},
-        {"shift rounds to nearest", "0.510,1.510,再生範囲,0", "100", 30, 1, 0, 29, Skip::None, 15},
-        {"NTSC rate", "1.001,11.011,再生範囲,0", "100.00", 30000, 1001, 0, 299, Skip::None, 30},
-        {"spaces around values", " 0.500 , 1.500 ,再生範囲, 0", " 100 ", 30, 1, 200, 229, Skip::None, 15},
-        {"one frame longer still fits", whole, "100.00", 30, 1, 0, 30, Skip::None, 0},
-        {"one frame shorter still fits", whole, "100.00", 30, 1, 0, 28, Skip::None, 0},
-        {"two frames longer", whole, "100.00", 30, 1, 0, 31, Skip::SpanMismatch, 0},
-        {"animation shorter than the object", "0.000,0.920,再生範囲,0", "100.00", 30, 1, 0, 120,
+        {"whole video at 60 fps", "0.000,28.600,再生範囲,0", "100.00", {60, 1}, {true, {60, 1}, 1716}, 0, 1715,
+         Skip::None, 0},
+        {"whole video placed later", whole, "100.00", fps30, video30, 500, 529, Skip::None, 0},
+        {"trimmed head", "0.500,1.500,再生範囲,0", "100.00", fps30, video30, 200, 229, Skip::None, 15},
+        {"second half of a split at 29.97", "0.033,1.034,再生範囲,0", "100.00", ntsc, videoNtsc, 31, 60,
+         Skip::None, 1},
+        {"NTSC rate", "1.001,11.011,再生範囲,0", "100.00", ntsc, videoNtsc, 0, 299, Skip::None, 30},
+        {"spaces around values", " 0.500 , 1.500 ,再生範囲, 0", " 100 ", fps30, video30, 200, 229, Skip::None, 15},
+        {"speed 100 with more zeros", whole, "100.0000", fps30, video30, 0, 29, Skip::None, 0},
+        {"one-frame object", "0.000,0.033,再生範囲,0", "100.00", fps30, video30, 7, 7, Skip::None, 0},
+        {"one frame longer still fits", whole, "100.00", fps30, video30, 0, 30, Skip::None, 0},
+        {"one frame shorter still fits", whole, "100.00", fps30, video30, 0, 28, Skip::None, 0},
+        {"start between frames", "1.250,2.250,再生範囲,0", "100.00", fps30, video30, 0, 29,
+         Skip::StartBetweenFrames, 0},
+        {"start off by a third of a frame", "0.490,1.490,再生範囲,0", "100.00", fps30, video30, 0, 29,
+         Skip::StartBetweenFrames, 0},
+        {"29.97 video in a 30 scene, 500 frames", "0.000,16.667,再生範囲,0", "100.00", fps30, videoNtsc, 0, 499,
+         Skip::None, 0},
+        {"29.97 video in a 30 scene, 501 frames", "0.000,16.700,再生範囲,0", "100.00", fps30, videoNtsc, 0, 500,
+         Skip::OtherRate, 0},
+        {"29.97 video in a 30 scene, trimmed, to frame 499", "10.000,16.667,再生範囲,0", "100.00", fps30,
+         videoNtsc, 0, 199, Skip::None, 300},
+        {"29.97 video in a 30 scene, trimmed, to frame 500", "10.000,16.700,再生範囲,0", "100.00", fps30,
+         videoNtsc, 0, 200, Skip::OtherRate, 0},
+        {"29.97 video in a 59.94 scene", whole, "100.00", {60000, 1001}, videoNtsc, 0, 59, Skip::OtherRate, 0},
+        {"no video information", whole, "100.00", fps30, {false, fps30, 100000}, 0, 29, Skip::NoVideoInfo, 0},
+        {"video rate 0", whole, "100.00", fps30, {true, {0, 1}, 100000}, 0, 29, Skip::NoVideoInfo, 0},
+        {"video scale 0", whole, "100.00", fps30, {true, {30, 0}, 100000}, 0, 29, Skip::NoVideoInfo, 0},
+        {"video of no frames", whole, "100.00", fps30, {true, fps30, 0}, 0, 29, Skip::NoVideoInfo, 0},
+        {"two frames longer", whole, "100.00", fps30, video30, 0, 31, Skip::SpanMismatch, 0},
+        {"animation shorter than the object", "0.000,0.920,再生範囲,0", "100.00", fps30, video30, 0, 120,
          Skip::SpanMismatch, 0},
-        {"played backwards", "1.000,0.000,再生範囲,0", "100.00", 30, 1, 0, 29, Skip::SpanMismatch, 0},
-        {"half speed", whole, "50.00", 30, 1, 0, 29, Skip::OtherSpeed, 0},
-        {"speed a hair off", whole, "100.01", 30, 1, 0, 29, Skip::OtherSpeed, 0},
-        {"speed not a number", whole, "fast", 30, 1, 0, 29, Skip::SpeedUnreadable, 0},
-        {"speed missing", whole, nullptr, 30, 1, 0, 29, Skip::SpeedUnreadable, 0},
-        {"position static", "12.500", "100.00", 30, 1, 0, 29, Skip::StaticPosition, 0},
-        {"position missing", nullptr, "100.00", 30, 1, 0, 29, Skip::PositionUnreadable, 0},
-        {"position garbage", "abc", "100.00", 30, 1, 0, 29, Skip::PositionUnreadable, 0},
-        {"position empty field", "0.000,,再生範囲,0", "100.00", 30, 1, 0, 29, Skip::PositionUnreadable, 0},
-        {"three fields", "0.000,1.000,再生範囲", "100.00", 30, 1, 0, 29, Skip::PositionUnreadable, 0},
-        {"five fields", "0.000,1.000,再生範囲,0,0", "100.00", 30, 1, 0, 29, Skip::PositionUnreadable, 0},
-        {"another movement", "0.000,1.000,直線移動,0", "100.00", 30, 1, 0, 29, Skip::OtherMovement, 0},
-        {"another flag", "0.000,1.000,再生範囲,1", "100.00", 30, 1, 0, 29, Skip::OtherMovement, 0},
-        {"no scene rate", whole, "100.00", 0, 1, 0, 29, Skip::BadSceneRate, 0},
-        {"no scene scale", whole, "100.00", 30, 0, 0, 29, Skip::BadSceneRate, 0},
-        {"end before start", whole, "100.00", 30, 1, 29, 0, Skip::BadObjectSpan, 0},
+        {"played backwards", "1.000,0.000,再生範囲,0", "100.00", fps30, video30, 0, 29, Skip::SpanMismatch, 0},
+        {"half speed", whole, "50.00", fps30, video30, 0, 29, Skip::OtherSpeed, 0},
+        {"speed a hair off", whole, "100.01", fps30, video30, 0, 29, Skip::OtherSpeed, 0},
+        {"speed 100 and a hair", whole, "100.000000000000001", fps30, video30, 0, 29, Skip::OtherSpeed, 0},
+        {"speed not a number", whole, "fast", fps30, video30, 0, 29, Skip::SpeedUnreadable, 0},
+        {"speed missing", whole, nullptr, fps30, video30, 0, 29, Skip::SpeedUnreadable, 0},
+        {"position static", "12.500", "100.00", fps30, video30, 0, 29, Skip::StaticPosition, 0},
+        {"position missing", nullptr, "100.00", fps30, video30, 0, 29, Skip::PositionUnreadable, 0},
+        {"position garbage", "abc", "100.00", fps30, video30, 0, 29, Skip::PositionUnreadable, 0},
+        {"position empty field", "0.000,,再生範囲,0", "100.00", fps30, video30, 0, 29, Skip::PositionUnreadable, 0},
+        {"three fields", "0.000,1.000,再生範囲", "100.00", fps30, video30, 0, 29, Skip::PositionUnreadable, 0},
+        {"five fields", "0.000,1.000,再生範囲,0,0", "100.00", fps30, video30, 0, 29, Skip::PositionUnreadable, 0},
+        {"another movement", "0.000,1.000,直線移動,0", "100.00", fps30, video30, 0, 29, Skip::OtherMovement, 0},
+        {"another flag", "0.000,1.000,再生範囲,1", "100.00", fps30, video30, 0, 29, Skip::OtherMovement, 0},
+        {"no scene rate", whole, "100.00", {0, 1}, video30, 0, 29, Skip::BadSceneRate, 0},
+        {"no scene scale", whole, "100.00", {30, 0}, video30, 0, 29, Skip::BadSceneRate, 0},
+        {"end before start", whole, "100.00", fps30, video30, 29, 0, Skip::BadObjectSpan, 0},
     };
     for (const Case& c : cases) {
-        Placement placement = PlaceVideo(c.position, c.speed, c.rate, c.scale, c.start, c.end);
+        Placement placement = PlaceVideo(c.position, c.speed, c.scene, c.video, c.start, c.end);
         EXPECT_EQ(placement.skip, c.skip) << c.name;
         if (c.skip == Skip::None) {
             EXPECT_EQ(placement.shift, c.shift) << c.name;
         }
+    }
+}
+
+TEST(IsFullWindowsPath, DriveOrShareOnly)
+{
+    struct Case {
+        const char* path;
+        bool full;
+    };
+    const Case cases[] = {
+        {"C:\\rec\\a.ts", true},
+        {"c:/rec/a.ts", true},
+        {"\\\\server\\share\\a.ts", true},
+        {"//server/share/a.ts", true},
+        {"\\\\?\\C:\\rec\\a.ts", true},
+        {"%AppData%\\a.ts", false},
+        {"rec\\a.ts", false},
+        {"a.ts", false},
+        {"C:a.ts", false},       // relative to drive C's own folder
+        {"\\rec\\a.ts", false},  // relative to the working folder's drive
+        {"\\\\server\\share", false},
+        {"\\\\\\share\\a.ts", false},  // no server
+        {"1:\\a.ts", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsFullWindowsPath(c.path), c.full) << (c.path ? c.path : "(null)");
+    }
+}
+
+TEST(FpsText, AsTheUserReadsIt)
+{
+    struct Case {
+        int rate;
+        int scale;
+        bool withFraction;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {30000, 1001, false, L"29.970 fps"},
+        {60000, 1001, false, L"59.940 fps"},
+        {24000, 1001, false, L"23.976 fps"},
+        {30, 1, false, L"30 fps"},
+        {60, 2, false, L"30 fps"},
+        {2997, 100, false, L"29.970 fps"},
+        {2999999, 100000, false, L"30.000 fps"},  // not 30
+        {2, 3, false, L"0.667 fps"},
+        {30000, 1001, true, L"29.970 fps (30000/1001)"},
+        {30, 1, true, L"30 fps"},
+        {0, 1, false, L"? fps"},
+        {30, 0, false, L"? fps"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FpsText(c.rate, c.scale, c.withFraction), c.text) << c.rate << "/" << c.scale;
     }
 }
 
@@ -99,8 +250,9 @@ TEST(WideFromUtf8, DecodesAndReplacesWhatIsInvalid)
     EXPECT_EQ(WideFromUtf8("\xed\xa0\x80"), L"\xfffd\xfffd\xfffd");  // a surrogate
 }
 
-// A scene at 30 fps whose videos live in a temporary folder. Whatever a
-// test does, the plug-in must never do what the scene counts as a fault.
+// A scene at 30 fps whose videos live in a temporary folder; each is a 30 fps
+// video of a million frames unless a test says otherwise. Whatever a test
+// does, the plug-in must never do what the scene counts as a fault.
 struct Scene : testing::Test {
     void TearDown() override
     {
@@ -110,11 +262,11 @@ struct Scene : testing::Test {
     }
 
     // Runs a command inside an edit section, as the plug-in does.
-    CommandReport Run(CommandScope scope)
+    CommandReport Run(CommandScope scope, bool withCache = true)
     {
         CommandReport report;
         scene.inSection = true;
-        RunMarkCommand(&scene.section, scope, &scene.logger, &report);
+        RunMarkCommand(&scene.section, withCache ? &scene.cache : nullptr, scope, &scene.logger, &report);
         scene.inSection = false;
         return report;
     }
@@ -145,10 +297,12 @@ struct Scene : testing::Test {
     FakeScene scene;
 };
 
-TEST_F(Scene, MarksListedFramesAndKeepsWhatIsThere)
+#define EXPECT_HAS(text, part) EXPECT_NE((text).find(part), std::wstring::npos) << (text)
+
+TEST_F(Scene, MarksListedFramesInOrderAndKeepsWhatIsThere)
 {
     // 30 frames from timeline frame 100; the list names 0..29 of the video.
-    scene.objects.push_back({0, 100, 129, true, Video("a.ts", "0\n5\n5\n29\n30\n-1\n12\n")});
+    scene.objects.push_back({0, 100, 129, true, Video("a.ts", "29\n5\n0\n5\n30\n-1\n12\n0\n")});
     scene.marks = {{105, L"keep this memo"}, {7, L"elsewhere"}};
     scene.selected = {0};
 
@@ -157,37 +311,111 @@ TEST_F(Scene, MarksListedFramesAndKeepsWhatIsThere)
     std::map<int, std::wstring> expected = {
         {7, L"elsewhere"}, {100, L""}, {105, L"keep this memo"}, {112, L""}, {129, L""}};
     EXPECT_EQ(scene.marks, expected);
-    EXPECT_EQ(scene.markCalls, (std::vector<int>{100, 129, 112}));  // each once, none on 105
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{100, 112, 129}));  // ascending, each once, none on 105
     EXPECT_EQ(report.marked, 3);
     EXPECT_TRUE(report.problems.empty());
     EXPECT_EQ(MessageText(CommandScope::Selected, report), L"");
+    EXPECT_EQ(scene.infoAsked, (std::vector<std::wstring>{Wide(dir.File("a.ts"))}));
     ASSERT_EQ(scene.log.size(), 1u);
-    EXPECT_NE(scene.log[0].find(Wide(dir.File("a.ts.txt"))), std::wstring::npos) << scene.log[0];
-    EXPECT_NE(scene.log[0].find(L"marked 3, already marked 1, outside the object 2 (30 fps)"),
-              std::wstring::npos)
-        << scene.log[0];
+    EXPECT_EQ(scene.log[0], L"cueHarvest連携: レイヤー 1、開始フレーム 101 (layer 1, start frame 101): " +
+                                Wide(dir.File("a.ts.txt")) +
+                                L": マーク 3、マーク済み 1、範囲外 2 / marked 3, already marked 1, outside the "
+                                L"object 2 (動画 30 fps、シーン 30 fps / video 30 fps, scene 30 fps)");
 
     // Again: nothing new, and the user is told why.
     scene.markCalls.clear();
     report = Run(CommandScope::Selected);
     EXPECT_TRUE(scene.markCalls.empty());
     EXPECT_EQ(scene.marks, expected);
-    EXPECT_NE(MessageText(CommandScope::Selected, report).find(L"No new marks"), std::wstring::npos);
+    EXPECT_HAS(MessageText(CommandScope::Selected, report), L"No new marks");
 }
 
-TEST_F(Scene, TrimmedHeadShiftsTheList)
+TEST_F(Scene, TrimmedHeadAndTheVideosEnd)
 {
-    // Plays the video from 0.5 s: video frame 15 is the object's first.
-    FakeObject object{2, 200, 229, true, Video("b.ts", "14\n15\n44\n45\n")};
+    // Plays a 40-frame video from 0.5 s: video frame 15 is the object's first.
+    FakeObject object{2, 200, 229, true, Video("b.ts", "14\n15\n39\n40\n44\n")};
     object.position = "0.500,1.500,再生範囲,0";
     scene.objects.push_back(object);
+    scene.videos[Wide(object.file)] = FakeVideo(30, 1, 40);
     scene.focus = 0;  // nothing selected: the focused object
 
     CommandReport report = Run(CommandScope::Selected);
 
-    EXPECT_EQ(scene.markCalls, (std::vector<int>{200, 229}));
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{200, 224}));  // 40 and 44 are past the video's end
     EXPECT_EQ(report.marked, 2);
-    EXPECT_NE(LogText().find(L"outside the object 2"), std::wstring::npos) << LogText();
+    EXPECT_HAS(LogText(), L"marked 2, already marked 0, outside the object 3");
+}
+
+TEST_F(Scene, OneFrameObject)
+{
+    FakeObject object{0, 7, 7, true, Video("one.ts", "0\n1\n")};
+    object.position = "0.000,0.033,再生範囲,0";
+    scene.objects.push_back(object);
+    scene.selected = {0};
+    Run(CommandScope::Selected);
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{7}));
+}
+
+TEST_F(Scene, AMarkTheListLeavesOutKeepsItsMemo)
+{
+    scene.objects.push_back({0, 0, 29, true, Video("a.ts", "1\n2\n3\n")});
+    scene.marks = {{1, L"hidden memo"}, {2, L""}, {3, L"listed memo"}};
+    scene.marksUnlisted = {1, 2};  // the host's list names only frame 3
+    scene.selected = {0};
+
+    CommandReport report = Run(CommandScope::Selected);
+
+    EXPECT_EQ(scene.marks, (std::map<int, std::wstring>{{1, L"hidden memo"}, {2, L""}, {3, L"listed memo"}}));
+    // Frame 2's mark has no memo to lose; whether the host gives it as null or "" is not known.
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{2}));
+    EXPECT_HAS(LogText(), L"already marked 2");
+    EXPECT_EQ(report.marked, 1);
+}
+
+TEST_F(Scene, AHostThatFillsFewerMarksThanItCounted)
+{
+    scene.objects.push_back({0, 0, 29, true, Video("a.ts", "0\n10\n20\n")});
+    scene.marks = {{10, L"ten"}, {20, L"twenty"}, {25, L""}};
+    scene.marksFilled = 1;  // counts three, fills frame 10 alone
+    scene.selected = {0};
+
+    Run(CommandScope::Selected);
+
+    // What it left unfilled is no frame 0; frame 20 keeps its memo all the same.
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{0}));
+    EXPECT_EQ(scene.marks[20], L"twenty");
+}
+
+TEST_F(Scene, OverlappingObjectsOnTwoLayersMarkASharedFrameOnce)
+{
+    // Both show the same video over timeline frames 10..39.
+    std::string file = Video("a.ts", "5\n6\n");
+    scene.objects = {{0, 10, 39, true, file}, {1, 10, 39, true, file}};
+
+    CommandReport report = Run(CommandScope::Scene);
+
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{15, 16}));
+    EXPECT_EQ(report.marked, 2);
+    EXPECT_HAS(LogText(), L"layer 2, start frame 11");
+    EXPECT_HAS(LogText(), L"marked 0, already marked 2");
+}
+
+TEST_F(Scene, TheFocusedObjectIsLeftAloneWhenThereIsASelection)
+{
+    scene.objects = {{0, 0, 29, true, Video("selected.ts", "1\n")}, {1, 0, 29, true, Video("focused.ts", "2\n")}};
+    scene.selected = {0};
+    scene.focus = 1;
+    Run(CommandScope::Selected);
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
+}
+
+TEST_F(Scene, FindObjectHandingBackAnObjectBeforeTheFrameAsked)
+{
+    scene.objects = {{0, 0, 29, true, Video("first.ts", "1\n")}, {0, 30, 59, true, Video("second.ts", "1\n")}};
+    scene.findIgnoresFrame = true;  // always the layer's first object
+    CommandReport report = Run(CommandScope::Scene);
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));  // visited once, and the walk ends
+    EXPECT_EQ(report.videos, 1);
 }
 
 TEST_F(Scene, SceneCommandVisitsEveryLayerAndSaysWhatWentWrong)
@@ -209,12 +437,107 @@ TEST_F(Scene, SceneCommandVisitsEveryLayerAndSaysWhatWentWrong)
     EXPECT_EQ(report.videos, 4);
     ASSERT_EQ(report.problems.size(), 2u);
     std::wstring text = MessageText(CommandScope::Scene, report);
-    EXPECT_NE(text.find(L"Marked 2 frames."), std::wstring::npos) << text;
-    EXPECT_NE(text.find(Wide(skipped.file) + L"\n"), std::wstring::npos) << text;
-    EXPECT_NE(text.find(L"its playback speed is not 100"), std::wstring::npos) << text;
-    EXPECT_NE(text.find(Wide(missing) + L".txt\n"), std::wstring::npos) << text;
-    EXPECT_NE(text.find(L"There is no frame list beside the video."), std::wstring::npos) << text;
+    EXPECT_EQ(text.find(L"2 フレームにマークを付けました。\nMarked 2 frames.\n\n"), 0u) << text;
+    EXPECT_HAS(text, L"\n\nレイヤー 2、開始フレーム 1 (layer 2, start frame 1): " + Wide(skipped.file) +
+                         L"\nこのオブジェクトはスキップしました: 再生速度が 100 ではありません\n"
+                         L"This object was skipped: its playback speed is not 100.");
+    EXPECT_HAS(text, L"\n\nレイヤー 4、開始フレーム 11 (layer 4, start frame 11): " + Wide(missing) +
+                         L".txt\n動画の横にフレームリストがありません。\nThere is no frame list beside the video.");
     EXPECT_EQ(scene.log.size(), 4u) << LogText();
+}
+
+TEST_F(Scene, TheVideosOwnRateAndLength)
+{
+    // 20 s: past video frame 499, where 29.97 and 30 part.
+    FakeObject mismatch{0, 0, 599, true, Video("ntsc.ts", "1\n"), "0.000,20.000,再生範囲,0"};
+    FakeObject unreadable{1, 0, 29, true, Video("unreadable.ts", "1\n")};
+    FakeObject same{2, 0, 29, true, Video("thirty.ts", "1\n")};
+    scene.objects = {mismatch, unreadable, same};
+    scene.videos[Wide(mismatch.file)] = FakeVideo(30000, 1001, 1000);
+    scene.videos[Wide(unreadable.file)] = FakeVideo(30, 1, 0);
+    scene.info.layer_max = 2;
+
+    CommandReport report = Run(CommandScope::Scene);
+
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
+    std::wstring text = MessageText(CommandScope::Scene, report);
+    EXPECT_HAS(text, Wide(mismatch.file) +
+                         L"\nこのオブジェクトはスキップしました: 動画のフレームレート（29.970 fps）がシーン（30 "
+                         L"fps）と違います。シーンの設定でフレームレートを動画に合わせてください\n"
+                         L"This object was skipped: the video's frame rate (29.970 fps) differs from the scene's (30 "
+                         L"fps); set the scene's frame rate to the video's.");
+    EXPECT_HAS(text, Wide(unreadable.file) +
+                         L"\nこのオブジェクトはスキップしました: 動画の情報を取得できません（ファイルがない、"
+                         L"読めない形式など）\nThis object was skipped: the editor cannot read this video's "
+                         L"information (a missing file, a format it cannot read, ...).");
+    EXPECT_HAS(LogText(), L"(動画 29.970 fps、シーン 30 fps / video 29.970 fps, scene 30 fps)\n");
+
+    // Two rates that read alike are told apart by their fractions.
+    scene.videos[Wide(mismatch.file)] = FakeVideo(2997, 100, 1000000);
+    scene.info.rate = 30000;
+    scene.info.scale = 1001;
+    mismatch.position = "0.000,16683.333,再生範囲,0";
+    mismatch.end = 500000;
+    scene.objects = {mismatch};
+    report = Run(CommandScope::Scene);
+    EXPECT_HAS(MessageText(CommandScope::Scene, report),
+               L"the video's frame rate (29.970 fps (2997/100)) differs from the scene's (29.970 fps (30000/1001))");
+}
+
+TEST_F(Scene, NoCacheTableOrNoAnswerSkipsEveryVideo)
+{
+    scene.objects = {{0, 0, 29, true, Video("a.ts", "1\n")}};
+    scene.selected = {0};
+    CommandReport report = Run(CommandScope::Selected, false);
+    EXPECT_HAS(MessageText(CommandScope::Selected, report), L"the editor cannot read this video's information");
+    EXPECT_EQ(MessageText(CommandScope::Selected, report).find(L"フレームにマークを付けました"), std::wstring::npos);
+
+    scene.unknownVideosFail = true;
+    report = Run(CommandScope::Selected);
+    EXPECT_HAS(MessageText(CommandScope::Selected, report), L"the editor cannot read this video's information");
+    EXPECT_TRUE(scene.markCalls.empty());
+}
+
+TEST_F(Scene, APathThatIsNotFullIsNeitherAskedAboutNorOpened)
+{
+    // Lists that a path resolved against the working folder would find.
+    dir.Write("rec.ts.txt", "1\n");
+    std::filesystem::create_directory(dir.path / "%AppData%");
+    dir.Write("%AppData%/a.ts.txt", "1\n");
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    scene.objects = {{0, 0, 29, true, "rec.ts"}, {1, 0, 29, true, "%AppData%\\a.ts"}, {2, 0, 29, true, "%AppData%/a.ts"}};
+    scene.info.layer_max = 2;
+    CommandReport report = Run(CommandScope::Scene);
+    std::filesystem::current_path(before);
+
+    EXPECT_TRUE(scene.markCalls.empty());
+    EXPECT_TRUE(scene.infoAsked.empty());
+    ASSERT_EQ(report.problems.size(), 3u);
+    EXPECT_HAS(report.problems[1], L"(layer 2, start frame 1): %AppData%\\a.ts\n"
+                                   L"このオブジェクトはスキップしました: 動画のパスが完全なパスではありません（%AppData% "
+                                   L"などの変数や相対パス）\nThis object was skipped: the video's path is not a full "
+                                   L"path (a folder variable such as %AppData%, or a relative path).");
+}
+
+TEST_F(Scene, TheTwoHalvesOfASplitAreToldApart)
+{
+    std::string file = Video("split.ts", "1\n40\n");
+    FakeObject first{0, 0, 29, true, file};
+    FakeObject second{0, 30, 59, true, file, "1.010,2.010,再生範囲,0"};  // frame 30.3: between two
+    scene.objects = {first, second};
+    CommandReport report = Run(CommandScope::Scene);
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.problems[0], L"レイヤー 1、開始フレーム 31 (layer 1, start frame 31): " + Wide(file) +
+                                      L"\nこのオブジェクトはスキップしました: 再生位置の開始がフレームの区切りにありません\n"
+                                      L"This object was skipped: its playback position starts between two frames.");
+
+    // Where the editor put it, on the frame: the second half marks its part.
+    scene.objects[1].position = "1.000,2.000,再生範囲,0";
+    scene.markCalls.clear();
+    Run(CommandScope::Scene);
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{40}));
 }
 
 TEST_F(Scene, ReadFailurePartwayKeepsTheWholeLinesAndSaysRunAgain)
@@ -228,10 +551,10 @@ TEST_F(Scene, ReadFailurePartwayKeepsTheWholeLinesAndSaysRunAgain)
     }
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
     std::wstring text = MessageText(CommandScope::Selected, report);
-    EXPECT_NE(text.find(L"Reading the frame list failed partway"), std::wstring::npos) << text;
+    EXPECT_HAS(text, L"Reading the frame list failed partway");
     ASSERT_EQ(scene.log.size(), 1u);  // one line a video, failure and counts together
-    EXPECT_NE(scene.log[0].find(L"marked 1"), std::wstring::npos) << scene.log[0];
-    EXPECT_NE(scene.log[0].find(L"failed partway"), std::wstring::npos) << scene.log[0];
+    EXPECT_HAS(scene.log[0], L"marked 1");
+    EXPECT_HAS(scene.log[0], L"failed partway");
 
     report = Run(CommandScope::Selected);
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1, 2, 3}));
@@ -243,21 +566,20 @@ TEST_F(Scene, MessagesWhenNothingCouldBeDone)
     scene.objects.push_back({0, 0, 29, false, ""});
     scene.selected = {0};
     CommandReport report = Run(CommandScope::Selected);
-    EXPECT_NE(MessageText(CommandScope::Selected, report).find(L"None of the selected objects is a video"),
-              std::wstring::npos);
+    EXPECT_HAS(MessageText(CommandScope::Selected, report), L"None of the selected objects is a video");
 
     scene.selected.clear();  // nothing selected and nothing focused
     report = Run(CommandScope::Selected);
     EXPECT_EQ(report.videos, 0);
 
     report = Run(CommandScope::Scene);
-    EXPECT_NE(MessageText(CommandScope::Scene, report).find(L"The scene has no video"), std::wstring::npos);
+    EXPECT_HAS(MessageText(CommandScope::Scene, report), L"The scene has no video");
 
     CommandReport refused;
     refused.refused = true;
-    std::wstring text = MessageText(CommandScope::Scene, refused);
-    EXPECT_NE(text.find(L"出力中"), std::wstring::npos);
-    EXPECT_NE(text.find(L"\nThe editor is rendering output"), std::wstring::npos);
+    EXPECT_EQ(MessageText(CommandScope::Scene, refused),
+              L"AviUtl2 が今は編集を受け付けませんでした（出力中など）。もう一度実行してください。\n"
+              L"AviUtl2 did not accept the edit just now (while rendering output, say). Run the command again.");
     EXPECT_TRUE(scene.markCalls.empty());
 }
 
@@ -268,8 +590,57 @@ TEST_F(Scene, ManyProblemsPointToTheLog)
     }
     CommandReport report = Run(CommandScope::Scene);
     std::wstring text = MessageText(CommandScope::Scene, report);
-    EXPECT_NE(text.find(L"2 more: see the editor's log."), std::wstring::npos) << text;
+    EXPECT_EQ(text.find(L"レイヤー 1、"), 0u) << text;  // nothing marked: no count line
+    EXPECT_HAS(text, L"2 more: see the editor's log.");
     EXPECT_EQ(scene.log.size(), 10u);
+}
+
+// Memory runs out at each allocation the command makes, in turn: the command
+// stops there, nothing escapes it, the marks set so far stay, no memo is lost,
+// and the user is told.
+TEST_F(Scene, RunningOutOfMemoryAtAnyPointEndsTheCommandCleanly)
+{
+    std::map<int, std::wstring> before = {{3, L"memo"}};
+    scene.objects = {
+        {0, 0, 29, true, Video("a.ts", "9\n3\n1\n5\n")},
+        {1, 0, 29, true, Video("b.ts", "2\n4\n")},
+        {2, 0, 29, true, Video("missing.ts", std::nullopt)},
+    };
+    scene.info.layer_max = 2;
+    scene.marks = before;
+    Run(CommandScope::Scene);
+    const std::vector<int> allCalls = scene.markCalls;
+    const std::map<int, std::wstring> allMarks = scene.marks;
+    ASSERT_EQ(allCalls, (std::vector<int>{1, 5, 9, 2, 4}));
+
+    for (long successes = 0;; ++successes) {
+        scene.marks = before;
+        scene.markCalls.clear();
+        scene.log.clear();
+        CommandReport report;
+        bool failed;
+        {
+            FailingAllocations failing(successes);
+            report = Run(CommandScope::Scene);
+            failed = failing.Failed();
+        }
+        if (!failed) {
+            EXPECT_FALSE(report.outOfMemory);
+            EXPECT_EQ(scene.marks, allMarks);
+            break;
+        }
+        SCOPED_TRACE("after " + std::to_string(successes) + " allocations");
+        EXPECT_TRUE(report.outOfMemory);
+        ASSERT_LE(scene.markCalls.size(), allCalls.size());
+        EXPECT_TRUE(std::equal(scene.markCalls.begin(), scene.markCalls.end(), allCalls.begin()));
+        EXPECT_EQ(scene.marks[3], L"memo");
+        EXPECT_EQ(report.marked, static_cast<int>(scene.markCalls.size()));
+        EXPECT_HAS(scene.log.back(), L"not enough memory");
+        std::wstring text = MessageText(CommandScope::Scene, report);
+        EXPECT_HAS(text, L"メモリが足りません");
+        EXPECT_HAS(text, L"not enough memory");
+        EXPECT_EQ(text.find(L"フレームにマークを付けました") != std::wstring::npos, report.marked > 0) << text;
+    }
 }
 
 }  // namespace
