@@ -4,6 +4,9 @@
 // message box. The boxes are real: a thread of ours reads each one's text and
 // owner, and closes it.
 //
+// Each video has its own frame rate and length, which the plug-in can have only
+// through the cache table.
+//
 // Usage: aviutl2_host.exe <plug-in .aux2> <work folder>
 
 #include <windows.h>
@@ -82,6 +85,7 @@ void Traps(Record* record)
 }
 
 EDIT_SECTION section;
+CACHE_HANDLE cache;
 EDIT_HANDLE editHandle;
 HOST_APP_TABLE hostTable;
 int editHandlesMade = 0;
@@ -141,6 +145,8 @@ void BuildTables()
     Traps<2>(&editHandle);
     section = scene.section;
     Traps<3>(&section);
+    cache = scene.cache;
+    Traps<4>(&cache);
 }
 
 // --- The plug-in's file opens, seen through its import table -------------
@@ -385,23 +391,25 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     }
     auto initializeLogger = Export<void (*)(LOG_HANDLE*)>(plugin, "InitializeLogger");
+    auto initializeCache = Export<void (*)(CACHE_HANDLE*)>(plugin, "InitializeCache");
     auto requiredVersion = Export<uint32_t (*)()>(plugin, "RequiredVersion");
     auto initializePlugin = Export<bool (*)(uint32_t)>(plugin, "InitializePlugin");
     auto commonTable = Export<COMMON_PLUGIN_TABLE* (*)()>(plugin, "GetCommonPluginTable");
     auto registerPlugin = Export<void (*)(HOST_APP_TABLE*)>(plugin, "RegisterPlugin");
-    if (!initializeLogger || !requiredVersion || !initializePlugin || !commonTable || !registerPlugin) {
+    if (!initializeLogger || !initializeCache || !requiredVersion || !initializePlugin || !commonTable || !registerPlugin) {
         std::printf("FAILED: an export is missing\n");
         return 1;
     }
     CHECK(HookCreateFileW(plugin));
 
-    // As the editor: logger, version, then registration.
+    // As the editor: logger and cache, version, then registration.
+    BuildTables();
     initializeLogger(&scene.logger);
+    initializeCache(&cache);
     CHECK(requiredVersion() == 2010400);
     CHECK(!initializePlugin(2010300));
     CHECK(!initializePlugin(2010399));
     // Should a host register a plug-in that refused it, it offers nothing.
-    BuildTables();
     scenario = "registration on a host too old";
     registerPlugin(&hostTable);
     CHECK(editHandlesMade == 0 && objectMenus.empty() && editMenus.empty());
@@ -424,14 +432,25 @@ int wmain(int argc, wchar_t** argv)
     const Menu& selectedCommand = objectMenus[0];
     const Menu& sceneCommand = editMenus[0];
 
-    // The scene, at 30 fps, and its files.
+    // The scene, at 30 fps, and its files. Every video is known to the
+    // editor's cache but one.
     scene.info.rate = 30;
     scene.info.scale = 1;
-    scene.info.layer_max = 6;
+    scene.info.layer_max = 9;
+    scene.unknownVideosFail = true;
+    auto video = [](const std::wstring& path, int rate, int scale, int frames) {
+        scene.videos[path] = FakeVideo(rate, scale, frames);
+        return Utf8(path);
+    };
     std::wstring japaneseFolder = work + L"\\録画 テスト";
     MakeFolder(japaneseFolder);
     std::wstring japanese = japaneseFolder + L"\\ビデオ①.ts";
-    WriteList(japanese + L".txt", "0\r\n5\r\n29\r\n30\r\n");
+    WriteList(japanese + L".txt", "0\r\n5\r\n12\r\n29\r\n30\r\n");
+    // Outside Shift_JIS, two of them past U+FFFF (a surrogate pair each).
+    std::wstring unicodeFolder = work + L"\\\U0001F3AC 한국어";
+    MakeFolder(unicodeFolder);
+    std::wstring unicode = unicodeFolder + L"\\\U00020BB7野家 ñ.ts";
+    WriteList(unicode + L".txt", "3\n4\n");
     std::wstring longPath = work;
     for (int n = 0; n < 3; ++n) {
         longPath += L"\\" + std::wstring(90, static_cast<wchar_t>(L'a' + n));
@@ -447,27 +466,47 @@ int wmain(int argc, wchar_t** argv)
     std::wstring missing = work + L"\\missing.ts";
     std::wstring busy = work + L"\\busy.ts";
     WriteList(busy + L".txt", "7\n");
+    std::wstring ntsc = work + L"\\ntsc.ts";
+    WriteList(ntsc + L".txt", "1\n");
+    std::wstring unreadable = work + L"\\unreadable.ts";
+    WriteList(unreadable + L".txt", "1\n");
 
     scene.objects = {
-        {0, 0, 29, true, Utf8(japanese)},
-        {1, 100, 129, true, Utf8(longPath)},
-        {2, 200, 229, true, Utf8(trimmed), "0.500,1.500,再生範囲,0"},
-        {3, 300, 329, true, Utf8(skipped), "0.000,1.000,再生範囲,0", "50.00"},
+        {0, 0, 29, true, video(japanese, 30, 1, 1000)},
+        {1, 100, 129, true, video(longPath, 30, 1, 1000)},
+        {2, 200, 229, true, video(trimmed, 30, 1, 1000), "0.500,1.500,再生範囲,0"},
+        {3, 300, 329, true, video(skipped, 30, 1, 1000), "0.000,1.000,再生範囲,0", "50.00"},
         {4, 400, 429, false, ""},
-        {5, 500, 529, true, Utf8(missing)},
-        {6, 600, 629, true, Utf8(busy)},
+        {5, 500, 529, true, video(missing, 30, 1, 1000)},
+        {6, 600, 629, true, video(busy, 30, 1, 1000)},
+        {7, 700, 1299, true, video(ntsc, 30000, 1001, 1000), "0.000,20.000,再生範囲,0"},
+        {8, 1400, 1429, true, Utf8(unreadable)},
+        {9, 1500, 1529, true, video(unicode, 30, 1, 1000)},
     };
-    scene.marks = {{5, L"メモ"}};
+    // Frame 12's mark is one the host's list leaves out; only its memo shows it.
+    scene.marks = {{5, L"メモ"}, {12, L"隠れたメモ"}};
+    scene.marksUnlisted = {12};
 
     scene.selected = {0};
-    Run(selectedCommand, "selected video with a Japanese path");
+    Run(selectedCommand, "selected video with a Japanese path and a mark the list leaves out");
     CHECK((scene.markCalls == std::vector<int>{0, 29}));
-    CHECK(scene.marks[5] == L"メモ");
+    CHECK(scene.marks[5] == L"メモ" && scene.marks[12] == L"隠れたメモ");
     CHECK(boxes.empty());
     CHECK(scene.log.size() == 1);
-    CHECK_CONTAINS(AllLog(), japanese + L".txt: ");
-    CHECK_CONTAINS(AllLog(), L"marked 2, already marked 1, outside the object 1 (30 fps)");
+    CHECK_CONTAINS(AllLog(), L"cueHarvest連携: レイヤー 1、開始フレーム 1 (layer 1, start frame 1): " + japanese +
+                                 L".txt: ");
+    CHECK_CONTAINS(AllLog(), L"marked 2, already marked 2, outside the object 1 (動画 30 fps、シーン 30 fps / "
+                             L"video 30 fps, scene 30 fps)");
+    CHECK((scene.infoAsked == std::vector<std::wstring>{japanese}));
     OpenedWithPrefix(japanese + L".txt");
+
+    scene.selected = {9};
+    scene.infoAsked.clear();
+    Run(selectedCommand, "a path outside Shift_JIS, with surrogate pairs");
+    CHECK((scene.markCalls == std::vector<int>{1503, 1504}));
+    CHECK((scene.infoAsked == std::vector<std::wstring>{unicode}));
+    CHECK_CONTAINS(AllLog(), unicode + L".txt: ");
+    OpenedWithPrefix(unicode + L".txt");
 
     scene.selected.clear();
     scene.focus = 2;
@@ -475,6 +514,21 @@ int wmain(int argc, wchar_t** argv)
     CHECK((scene.markCalls == std::vector<int>{200, 205}));
     CHECK(boxes.empty());
     CHECK_CONTAINS(AllLog(), L"marked 2, already marked 0, outside the object 1");
+
+    scene.selected = {7, 8};
+    Run(selectedCommand, "a video of another rate, and one the editor cannot read");
+    CHECK(scene.markCalls.empty());
+    std::wstring box = OneBox();
+    CHECK(box == L"レイヤー 8、開始フレーム 701 (layer 8, start frame 701): " + ntsc +
+                     L"\nこのオブジェクトはスキップしました: 動画のフレームレート（29.970 fps）がシーン（30 fps）と違います。"
+                     L"シーンの設定でフレームレートを動画に合わせてください\nThis object was skipped: the video's "
+                     L"frame rate (29.970 fps) differs from the scene's (30 fps); set the scene's frame rate to the "
+                     L"video's.\n\nレイヤー 9、開始フレーム 1401 (layer 9, start frame 1401): " +
+                     unreadable +
+                     L"\nこのオブジェクトはスキップしました: 動画の情報を取得できません（ファイルがない、読めない形式など）\n"
+                     L"This object was skipped: the editor cannot read this video's information (a missing file, a "
+                     L"format it cannot read, ...).");
+    CHECK_CONTAINS(AllLog(), L"(動画 29.970 fps、シーン 30 fps / video 29.970 fps, scene 30 fps)");
 
     scene.selected = {4};
     Run(selectedCommand, "no video among the selected");
@@ -489,23 +543,25 @@ int wmain(int argc, wchar_t** argv)
     ::CloseHandle(writer);
     CHECK((scene.markCalls == std::vector<int>{101}));
     CHECK(OpenedWithPrefix(longPath + L".txt"));
-    CHECK(scene.log.size() == 6);
+    CHECK(scene.log.size() == 9);
     CHECK_CONTAINS(AllLog(), longPath + L".txt: ");
-    std::wstring box = OneBox();
-    CHECK_CONTAINS(box, L"1 フレームにマークを付けました。\nMarked 1 frame.");
-    CHECK_CONTAINS(box, skipped + L"\nこのオブジェクトはスキップしました: 再生速度が 100 ではありません\n"
-                                  L"This object was skipped: its playback speed is not 100.");
-    CHECK_CONTAINS(box, missing + L".txt\n動画の横にフレームリストがありません。\n"
-                                  L"There is no frame list beside the video.");
-    CHECK_CONTAINS(box, busy + L".txt\nフレームリストは書き込み中です。書き終わってから、もう一度実行してください。\n"
-                               L"The frame list is being written. Run the command again when it is done.");
+    box = OneBox();
+    CHECK(box.find(L"1 フレームにマークを付けました。\nMarked 1 frame.\n\n") == 0);
+    CHECK_CONTAINS(box, L"レイヤー 4、開始フレーム 301 (layer 4, start frame 301): " + skipped +
+                            L"\nこのオブジェクトはスキップしました: 再生速度が 100 ではありません\n"
+                            L"This object was skipped: its playback speed is not 100.");
+    CHECK_CONTAINS(box, L"レイヤー 6、開始フレーム 501 (layer 6, start frame 501): " + missing +
+                            L".txt\n動画の横にフレームリストがありません。\nThere is no frame list beside the video.");
+    CHECK_CONTAINS(box, L"レイヤー 7、開始フレーム 601 (layer 7, start frame 601): " + busy +
+                            L".txt\nフレームリストは書き込み中です。書き終わってから、もう一度実行してください。\n"
+                            L"The frame list is being written. Run the command again when it is done.");
 
     Run(sceneCommand, "the scene again, with the list written");
     CHECK((scene.markCalls == std::vector<int>{607}));
 
-    scene.objects.resize(5);  // the missing list and the busy one are gone
+    scene.objects.resize(5);  // only the first five are left
     scene.objects[3].speed = "100.00";
-    Run(sceneCommand, "the scene once more: nothing new");
+    Run(sceneCommand, "the scene once more: nothing new but the video sped right");
     CHECK((scene.markCalls == std::vector<int>{303}));
     Run(sceneCommand, "and again");
     CHECK(scene.markCalls.empty());
@@ -513,18 +569,19 @@ int wmain(int argc, wchar_t** argv)
                       L"No new marks: every frame of the lists was already marked or outside its object.");
 
     rendering = true;
-    Run(sceneCommand, "while the editor renders");
+    Run(sceneCommand, "while the editor takes no edit");
     rendering = false;
     CHECK(scene.markCalls.empty());
-    CHECK(OneBox() == L"出力中のため、編集できませんでした。出力が終わってから、もう一度実行してください。\n"
-                      L"The editor is rendering output and refused the edit. Run the command again when it is done.");
+    CHECK(OneBox() == L"AviUtl2 が今は編集を受け付けませんでした（出力中など）。もう一度実行してください。\n"
+                      L"AviUtl2 did not accept the edit just now (while rendering output, say). Run the command again.");
 
     scenario = "end";
-    std::map<int, std::wstring> expected = {{0, L""},   {5, L"メモ"}, {29, L""},  {101, L""},
-                                            {200, L""}, {205, L""},  {303, L""}, {607, L""}};
+    std::map<int, std::wstring> expected = {{0, L""},   {5, L"メモ"}, {12, L"隠れたメモ"}, {29, L""},
+                                            {101, L""}, {200, L""},  {205, L""},        {303, L""},
+                                            {607, L""}, {1503, L""}, {1504, L""}};
     CHECK(scene.marks == expected);
     ::SetEvent(stopWatching);
     ::WaitForSingleObject(watcher, 10000);
-    std::printf("aviutl2 host checks passed: %d failure(s)\n", failures);
+    std::printf("aviutl2 host checks %s: %d failure(s)\n", failures == 0 ? "passed" : "FAILED", failures);
     return failures == 0 ? 0 : 1;
 }
