@@ -49,6 +49,21 @@ void* operator new[](std::size_t size)
     return operator new(size);
 }
 
+// What std::get_temporary_buffer asks for: the same, with null for a failure.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return operator new(size, std::nothrow);
+}
+
 void operator delete(void* block) noexcept
 {
     std::free(block);
