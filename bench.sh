@@ -1,6 +1,7 @@
 #!/bin/sh
-# Measures frame-list reading on generated lists of 1M and 10M entries (Release
-# build, Google Benchmark). Not a test: the figures depend on the machine.
+# Measures frame-list reading on generated lists of 1M and 10M entries, and the
+# AviUtl2 command on the 1M lists against the fake editor (Release build,
+# Google Benchmark). Not a test: the figures depend on the machine.
 set -eu
 cd "$(dirname "$0")"
 . scripts/setup.sh

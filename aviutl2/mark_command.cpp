@@ -140,7 +140,7 @@ void Skipped(Pass& pass, const Video& video, const std::wstring& path, const std
 }
 
 // The list's entries as the timeline frames they land on, inside the object
-// and the video: ascending, each once.
+// and the video, in the list's order.
 struct Frames {
     std::vector<int> frames;
     int64_t outside = 0;
@@ -175,11 +175,32 @@ void ReadFrames(ListFileHandle file, const OBJECT_LAYER_FRAME& span, const Place
         out->frames.push_back(static_cast<int>(frame));
     }
     out->readFailed = list.reader.ReadFailed();
-    // Lists are mostly written in order already.
-    if (!std::is_sorted(out->frames.begin(), out->frames.end())) {
-        std::sort(out->frames.begin(), out->frames.end());
+}
+
+// Puts the frames, all within span, in ascending order, each once. Where a
+// bit for each frame of the span takes no more room than the frames do (a
+// long list on a short object), they are sorted through those bits, in one
+// pass; otherwise by comparison.
+void SortFrames(std::vector<int>& frames, const OBJECT_LAYER_FRAME& span)
+{
+    uint64_t length = static_cast<uint64_t>(int64_t{span.end} - span.start + 1);
+    if (length / 8 > frames.size() * sizeof(int)) {
+        std::sort(frames.begin(), frames.end());
+        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+        return;
     }
-    out->frames.erase(std::unique(out->frames.begin(), out->frames.end()), out->frames.end());
+    std::vector<uint64_t> bits(static_cast<size_t>(length / 64 + 1));
+    for (int frame : frames) {
+        uint64_t at = static_cast<uint64_t>(int64_t{frame} - span.start);
+        bits[at / 64] |= uint64_t{1} << (at % 64);
+    }
+    frames.clear();
+    for (size_t word = 0; word < bits.size(); ++word) {
+        for (uint64_t rest = bits[word]; rest != 0; rest &= rest - 1) {
+            int64_t at = static_cast<int64_t>(word * 64) + __builtin_ctzll(rest);
+            frames.push_back(static_cast<int>(span.start + at));
+        }
+    }
 }
 
 // A path that names one file whatever the editor's working folder. Where the
@@ -282,6 +303,7 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
     }
     Frames list;
     ReadFrames(handle, span, placement, facts.frames, &list);
+    SortFrames(list.frames, span);
 
     std::vector<int> added;
     // Room first, so that a frame marked is always a frame remembered.

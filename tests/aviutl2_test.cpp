@@ -330,6 +330,31 @@ TEST_F(Scene, MarksListedFramesInOrderAndKeepsWhatIsThere)
     EXPECT_HAS(MessageText(CommandScope::Selected, report), L"No new marks");
 }
 
+TEST_F(Scene, AnyOrderComesOutAscendingEachOnce)
+{
+    struct Case {
+        const char* name;
+        int end;  // a short object's entries are sorted one way, a long one's another
+        const char* list;
+        std::vector<int> marks;
+    };
+    const Case cases[] = {
+        {"short object", 99, "50\n3\n50\n99\n0\n77\n3\n", {0, 3, 50, 77, 99}},
+        {"long object", 999999, "500\n3\n500\n999999\n0\n77\n3\n", {0, 3, 77, 500, 999999}},
+    };
+    for (const Case& c : cases) {
+        scene.markCalls.clear();
+        scene.marks.clear();
+        FakeObject object{0, 0, c.end, true, Video("a.ts", c.list)};
+        object.position = "0.000," + std::to_string((c.end + 1) / 30) + "." +
+                          std::to_string((c.end + 1) % 30 * 1000 / 30 + 1000).substr(1) + ",再生範囲,0";
+        scene.objects = {object};
+        scene.selected = {0};
+        Run(CommandScope::Selected);
+        EXPECT_EQ(scene.markCalls, c.marks) << c.name;
+    }
+}
+
 TEST_F(Scene, TrimmedHeadAndTheVideosEnd)
 {
     // Plays a 40-frame video from 0.5 s: video frame 15 is the object's first.

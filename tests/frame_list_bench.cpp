@@ -8,6 +8,8 @@
 //   naive_vs_reader      fgets+strtol time / reader time (worst list)
 //   rss_growth_kib       peak RSS reading 10M entries minus reading 1M, in KiB
 //                        (median of five processes each; worst line end)
+//   aviutl2_vs_reader    the AviUtl2 command's time on a 1M list / the reader's
+//                        (worst line end)
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,8 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "aviutl2_fake_editor.h"
 #include "fake_host.h"
 #include "frame_list_reader.h"
+#include "mark_command.h"
 #include "temp_dir.h"
 
 namespace {
@@ -160,6 +164,37 @@ void MarkingPass(benchmark::State& state, const List* list)
     state.SetItemsProcessed(state.iterations() * list->entries);
 }
 
+// The AviUtl2 command on one video object as long as the recording, at the
+// video's own rate: reading, placing, sorting and checking every entry against
+// the marks. The editor's own work of setting a mark is left out, so that
+// what is timed is the plug-in's.
+int64_t aviutl2Marks = 0;
+
+void SetMarkFrameCounted(int, const wchar_t*)
+{
+    ++aviutl2Marks;
+}
+
+void Aviutl2Pass(benchmark::State& state, const List* list)
+{
+    FakeScene scene;
+    scene.objects.push_back({0, 0, recordingFrames - 1, true, list->source, "0.000,18000.000,再生範囲,0"});
+    scene.selected = {0};
+    scene.section.set_mark_frame = SetMarkFrameCounted;
+    scene.inSection = true;
+    for (auto _ : state) {
+        CommandReport report;
+        RunMarkCommand(&scene.section, &scene.cache, CommandScope::Selected, &scene.logger, &report);
+        scene.log.clear();
+        if (!report.problems.empty() || report.marked == 0) {
+            state.SkipWithError("the command did not mark the list");
+            return;
+        }
+    }
+    benchmark::DoNotOptimize(aviutl2Marks);
+    state.SetItemsProcessed(state.iterations() * list->entries);
+}
+
 // The process's own peak resident memory in KiB (VmHWM). Unlike a child's
 // rusage, it leaves out what the process held before exec, when it was still a
 // copy of the benchmark.
@@ -250,6 +285,9 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("linecount/" + list.label).c_str(), LineCount, &list);
         benchmark::RegisterBenchmark(("naive/" + list.label).c_str(), Naive, &list);
         benchmark::RegisterBenchmark(("marking/" + list.label).c_str(), MarkingPass, &list);
+        if (list.entries == 1000000) {
+            benchmark::RegisterBenchmark(("aviutl2/" + list.label).c_str(), Aviutl2Pass, &list);
+        }
     }
     // Medians of interleaved repetitions, so that a noisy spell on a shared
     // machine does not fall on one benchmark alone. Flags given on the command
@@ -289,6 +327,17 @@ int main(int argc, char** argv)
         naiveVsReader = std::min(naiveVsReader, naive / reader);
     }
 
+    double aviutl2VsReader = 0;
+    for (const List& list : lists) {
+        double reader = reporter.medians["reader/" + list.label];
+        double aviutl2 = reporter.medians["aviutl2/" + list.label];
+        if (reader > 0 && aviutl2 > 0) {
+            std::printf("%-10s %10.2f (AviUtl2 command) %8.2f x the reader\n", list.label.c_str(), aviutl2,
+                        aviutl2 / reader);
+            aviutl2VsReader = std::max(aviutl2VsReader, aviutl2 / reader);
+        }
+    }
+
     if (double reader = reporter.medians["reader/" + utf16.label]; reader > 0) {
         std::printf("%-10s %10.2f (UTF-16LE, CR LF: the reader alone)\n", utf16.label.c_str(), reader);
     }
@@ -307,5 +356,6 @@ int main(int argc, char** argv)
     std::printf("reader_vs_linecount=%.2f\n", readerVsLineCount);
     std::printf("naive_vs_reader=%.2f\n", naiveVsReader);
     std::printf("rss_growth_kib=%ld\n", rssGrowth);
+    std::printf("aviutl2_vs_reader=%.2f\n", aviutl2VsReader);
     return 0;
 }
