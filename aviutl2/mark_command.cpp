@@ -113,9 +113,9 @@ void Log(LOG_HANDLE* logger, bool problem, const wchar_t* message)
     }
 }
 
-// One video object: how the user finds it in the editor (its layer and start
-// frame, counted from 1 as the editor shows them), its rates once known, and
-// what it has been given so far.
+// What each line about a video object says of it: how the user finds it in
+// the editor (its layer and start frame, counted from 1 as the editor shows
+// them), and its frame rates, once known.
 struct Video {
     std::wstring label;
     std::wstring rates;
@@ -256,9 +256,9 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
         pass.cache->get_video_file_info(videoName.c_str(), &info, static_cast<int>(sizeof info))) {
         facts = {true, {info.rate, info.scale}, info.frame_num};
     }
+    std::wstring videoRate;
+    std::wstring sceneRate;
     if (facts.known && info.rate > 0 && info.scale > 0) {
-        std::wstring videoRate;
-        std::wstring sceneRate;
         RateTexts(facts.rate, scene, &videoRate, &sceneRate);
         video.rates = L"動画 " + videoRate + L"、シーン " + sceneRate + L" / video " + videoRate + L", scene " +
                       sceneRate;
@@ -266,9 +266,6 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
     Placement placement = PlaceVideo(havePosition ? position.c_str() : nullptr,
                                      haveSpeed ? speed.c_str() : nullptr, scene, facts, span.start, span.end);
     if (placement.skip == Skip::OtherRate) {
-        std::wstring videoRate;
-        std::wstring sceneRate;
-        RateTexts(facts.rate, scene, &videoRate, &sceneRate);
         Skipped(pass, video, videoName,
                 L"動画のフレームレート（" + videoRate + L"）がシーン（" + sceneRate +
                     L"）と違います。シーンの設定でフレームレートを動画に合わせてください",
