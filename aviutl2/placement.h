@@ -77,7 +77,8 @@ bool StartsOnFrame(Decimal a, FrameRate rate, int64_t* frame);
 
 // True when the video's rate and the scene's place no frame up to video frame
 // lastFrame half a frame or more apart: 2 * n * |vr*ss - sr*vs| < vr*ss at
-// n = lastFrame (0 when it is below 0). Exact for every int input.
+// n = lastFrame (0 when it is below 0). Both rates above 0; exact for every
+// int input.
 bool SameRate(FrameRate video, FrameRate scene, int64_t lastFrame);
 
 // A ファイル value the plug-in may open: a drive and a separator ("C:\",
