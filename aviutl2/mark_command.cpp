@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "frame_list_reader.h"
 #include "host_names.h"
@@ -165,15 +166,23 @@ void ReadFrames(ListFileHandle file, const OBJECT_LAYER_FRAME& span, const Place
     OpenReader list;
     list.reader.Start(file);
     list.open = true;
+    // Locals, which the calls to Next cannot touch, stay in registers.
+    const int64_t offset = int64_t{span.start} - placement.shift;
+    const int64_t first = span.start;
+    const int64_t last = span.end;
+    std::vector<int> frames;
+    int64_t outside = 0;
     int32_t entry;
     while (list.reader.Next(&entry)) {
-        int64_t frame = int64_t{span.start} + entry - placement.shift;
-        if (entry < 0 || entry >= videoFrames || frame < span.start || frame > span.end) {
-            ++out->outside;
+        int64_t frame = offset + entry;
+        if (entry < 0 || entry >= videoFrames || frame < first || frame > last) {
+            ++outside;
             continue;
         }
-        out->frames.push_back(static_cast<int>(frame));
+        frames.push_back(static_cast<int>(frame));
     }
+    out->frames = std::move(frames);
+    out->outside = outside;
     out->readFailed = list.reader.ReadFailed();
 }
 
