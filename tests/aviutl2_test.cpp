@@ -193,8 +193,10 @@ TEST(IsFullWindowsPath, DriveOrShareOnly)
         bool full;
     };
     const Case cases[] = {
+        {"C:\\", true},
         {"C:\\rec\\a.ts", true},
         {"c:/rec/a.ts", true},
+        {"\\\\server\\share\\", true},
         {"\\\\server\\share\\a.ts", true},
         {"//server/share/a.ts", true},
         {"\\\\?\\C:\\rec\\a.ts", true},
@@ -231,6 +233,8 @@ TEST(FpsText, AsTheUserReadsIt)
         {2997, 100, false, L"29.970 fps"},
         {2999999, 100000, false, L"30.000 fps"},  // not 30
         {2, 3, false, L"0.667 fps"},
+        {1001, 1000, false, L"1.001 fps"},  // zeros after the point kept
+        {1, 1001, false, L"0.001 fps"},
         {30000, 1001, true, L"29.970 fps (30000/1001)"},
         {30, 1, true, L"30 fps"},
         {0, 1, false, L"? fps"},
