@@ -122,15 +122,21 @@ struct Video {
     std::wstring rates;
 };
 
+// A log line about the video at path: what it says, then the rates.
+void LogVideo(Pass& pass, bool problem, const Video& video, const std::wstring& path, const std::wstring& text)
+{
+    std::wstring line =
+        std::wstring(pluginName) + L": " + video.label + path + L": " + text + L" (" + video.rates + L")";
+    Log(pass.logger, problem, line.c_str());
+}
+
 // A problem for the message box: the object and the path, the Japanese, then
 // the English; and its log line, after what else the line says of the path.
 void Problem(Pass& pass, const Video& video, const std::wstring& path, const std::wstring& japanese,
              const std::wstring& english, const std::wstring& before = std::wstring())
 {
     pass.report->problems.push_back(video.label + path + L"\n" + japanese + L"\n" + english);
-    std::wstring line = std::wstring(pluginName) + L": " + video.label + path + L": " + before + japanese + L" / " +
-                        english + L" (" + video.rates + L")";
-    Log(pass.logger, true, line.c_str());
+    LogVideo(pass, true, video, path, before + japanese + L" / " + english);
 }
 
 void Skipped(Pass& pass, const Video& video, const std::wstring& path, const std::wstring& japanese,
@@ -148,24 +154,21 @@ struct Frames {
     bool readFailed = false;
 };
 
-// Closes the list whatever ends the read, running out of memory included.
+// Reads an opened list, and closes it whatever ends the read, running out of
+// memory included.
 struct OpenReader {
+    explicit OpenReader(ListFileHandle file) { reader.Start(file); }
+    ~OpenReader() { reader.Close(); }
+    OpenReader(const OpenReader&) = delete;
+    OpenReader& operator=(const OpenReader&) = delete;
+
     FrameListReader reader;
-    bool open = false;
-    ~OpenReader()
-    {
-        if (open) {
-            reader.Close();
-        }
-    }
 };
 
 void ReadFrames(ListFileHandle file, const OBJECT_LAYER_FRAME& span, const Placement& placement, int videoFrames,
                 Frames* out)
 {
-    OpenReader list;
-    list.reader.Start(file);
-    list.open = true;
+    OpenReader list(file);
     // Locals, which the calls to Next cannot touch, stay in registers.
     const int64_t offset = int64_t{span.start} - placement.shift;
     const int64_t first = span.start;
@@ -186,6 +189,12 @@ void ReadFrames(ListFileHandle file, const OBJECT_LAYER_FRAME& span, const Place
     out->readFailed = list.reader.ReadFailed();
 }
 
+void SortUnique(std::vector<int>& frames)
+{
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+}
+
 // Puts the frames, all within span, in ascending order, each once. Where a
 // bit for each frame of the span takes no more room than the frames do (a
 // long list on a short object), they are sorted through those bits, in one
@@ -194,8 +203,7 @@ void SortFrames(std::vector<int>& frames, const OBJECT_LAYER_FRAME& span)
 {
     uint64_t length = static_cast<uint64_t>(int64_t{span.end} - span.start + 1);
     if (length / 8 > frames.size() * sizeof(int)) {
-        std::sort(frames.begin(), frames.end());
-        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+        SortUnique(frames);
         return;
     }
     std::vector<uint64_t> bits(static_cast<size_t>(length / 64 + 1));
@@ -267,7 +275,7 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
     }
     std::wstring videoRate;
     std::wstring sceneRate;
-    if (facts.known && info.rate > 0 && info.scale > 0) {
+    if (facts.known && facts.rate.rate > 0 && facts.rate.scale > 0) {
         RateTexts(facts.rate, scene, &videoRate, &sceneRate);
         video.rates = L"動画 " + videoRate + L"、シーン " + sceneRate + L" / video " + videoRate + L", scene " +
                       sceneRate;
@@ -334,9 +342,7 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
                           L", already marked " + WideNumber(alreadyMarked) + L", outside the object " +
                           WideNumber(list.outside);
     if (!list.readFailed) {
-        std::wstring line =
-            std::wstring(pluginName) + L": " + video.label + listName + L": " + counts + L" (" + video.rates + L")";
-        Log(pass.logger, false, line.c_str());
+        LogVideo(pass, false, video, listName, counts);
         return;
     }
     Problem(pass, video, listName,
@@ -362,8 +368,7 @@ void MarkAll(Pass& pass, CommandScope scope)
         int got = edit->get_mark_frame_list(pass.marked.data(), markCount);
         // A host that fills fewer than it counted leaves the rest unwritten.
         pass.marked.resize(static_cast<size_t>(std::clamp(got, 0, markCount)));
-        std::sort(pass.marked.begin(), pass.marked.end());
-        pass.marked.erase(std::unique(pass.marked.begin(), pass.marked.end()), pass.marked.end());
+        SortUnique(pass.marked);
     }
 
     if (scope == CommandScope::Selected) {
