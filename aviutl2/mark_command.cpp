@@ -53,6 +53,12 @@ Texts SkipTexts(Skip skip)
     case Skip::NoVideoInfo:
         return {L"動画の情報を取得できません（ファイルがない、読めない形式など）",
                 L"the editor cannot read this video's information (a missing file, a format it cannot read, ...)"};
+    case Skip::StartBeforeVideo:
+        return {L"再生位置の開始が動画の先頭より前です", L"its playback position starts before the video's start"};
+    case Skip::SceneRateTooHigh:
+        return {L"シーンのフレームレートが 1000 fps を超えていて、再生位置の小数 3 桁からはオブジェクトの開始フレームを決められません",
+                L"the scene's frame rate is above 1000 fps, too high to tell from its playback position's three "
+                L"decimals which frame it starts on"};
     case Skip::StartBetweenFrames:
         return {L"再生位置の開始がフレームの区切りにありません",
                 L"its playback position starts between two frames"};

@@ -8,6 +8,7 @@
 namespace {
 
 __extension__ typedef unsigned __int128 Wide;
+__extension__ typedef __int128 SWide;
 
 constexpr uint64_t Pow10(int power)
 {
@@ -42,6 +43,12 @@ bool ParseText(const char* text, Decimal* value)
 bool IsZero(Decimal value)
 {
     return value.mantissa == 0;
+}
+
+// magnitude with value's sign.
+SWide SignedWide(Decimal value, uint64_t magnitude)
+{
+    return value.negative ? -SWide{magnitude} : SWide{magnitude};
 }
 
 // Exactly 100, however many zeros follow the point.
@@ -119,25 +126,47 @@ bool StartsOnFrame(Decimal a, FrameRate rate, int64_t* frame)
     Wide off = n > rounded * d ? n - rounded * d : rounded * d - n;
     // |a * fps - rounded| <= 0.0005 * fps, over D: 2000 * off <= rate * 10^k.
     bool onFrame = 2000 * off <= power * static_cast<uint64_t>(rate.rate);
-    // Past 2^62 no verdict changes (see SameRate), and int64_t holds it.
+    // Past 2^62 any shift puts every entry outside the object, and int64_t
+    // holds it.
     constexpr Wide limit = Wide{1} << 62;
     int64_t magnitude = static_cast<int64_t>(rounded > limit ? limit : rounded);
     *frame = a.negative ? -magnitude : magnitude;
     return onFrame;
 }
 
-bool SameRate(FrameRate video, FrameRate scene, int64_t lastFrame)
+bool SameRate(FrameRate video, FrameRate scene)
 {
     // Each product is below 2^62.
-    int64_t videoSpan = int64_t{video.rate} * scene.scale;
-    int64_t sceneSpan = int64_t{scene.rate} * video.scale;
-    uint64_t apart = static_cast<uint64_t>(videoSpan > sceneSpan ? videoSpan - sceneSpan : sceneSpan - videoSpan);
-    if (apart == 0 || lastFrame <= 0) {
-        return true;
+    return int64_t{video.rate} * scene.scale == int64_t{scene.rate} * video.scale;
+}
+
+bool RangeFits(Decimal a, Decimal b, FrameRate rate, int64_t length)
+{
+    // b - a = wholes + parts / 10^k, each end split into its whole seconds
+    // and the rest, both ends to the same k digits.
+    int k = a.fractionDigits > b.fractionDigits ? a.fractionDigits : b.fractionDigits;
+    uint64_t power = Pow10(k);
+    auto whole = [](Decimal d) { return SignedWide(d, d.mantissa / Pow10(d.fractionDigits)); };
+    auto part = [k](Decimal d) {
+        return SignedWide(d, d.mantissa % Pow10(d.fractionDigits) * Pow10(k - d.fractionDigits));
+    };
+    SWide wholes = whole(b) - whole(a);  // |wholes| < 2^61
+    SWide parts = part(b) - part(a);     // |parts| < 2 * 10^k
+    // (b - a) * rate - length * scale, times 10^k, is off * 10^k + parts * rate,
+    // and |parts * rate| < 2 * rate * 10^k: an off past 3 * rate cannot come
+    // back within rate / 1000.
+    SWide off = wholes * rate.rate - SWide{length} * rate.scale;
+    if (off > 3 * SWide{rate.rate} || off < -3 * SWide{rate.rate}) {
+        return false;
     }
-    // 2 * n * apart < videoSpan, for whole numbers, is n <= (videoSpan - 1) / (2 * apart).
-    uint64_t largest = static_cast<uint64_t>(videoSpan - 1) / (2 * apart);
-    return static_cast<uint64_t>(lastFrame) <= largest;
+    SWide over = off * power + parts * rate.rate;  // below 2^95
+    // |(b - a) * fps - length| <= 0.001 * fps, times 1000 * scale * 10^k.
+    return 1000 * (over < 0 ? -over : over) <= SWide{rate.rate} * power;
+}
+
+bool StartsReadApart(FrameRate rate)
+{
+    return int64_t{rate.rate} <= 1000 * int64_t{rate.scale};
 }
 
 bool IsFullWindowsPath(const char* path)
@@ -216,21 +245,24 @@ Placement PlaceVideo(const char* position, const char* speed, FrameRate scene, V
     if (!video.known || video.rate.rate <= 0 || video.rate.scale <= 0 || video.frames <= 0) {
         return {Skip::NoVideoInfo, 0};
     }
-    int64_t first;
-    bool onFrame = StartsOnFrame(a, scene, &first);
-    int64_t length = int64_t{end} - start + 1;
-    if (!SameRate(video.rate, scene, first + length - 1)) {
+    if (!SameRate(video.rate, scene)) {
         return {Skip::OtherRate, 0};
     }
-    if (!onFrame) {
+    if (a.negative && !IsZero(a)) {
+        return {Skip::StartBeforeVideo, 0};
+    }
+    if (!StartsReadApart(scene)) {
+        return {Skip::SceneRateTooHigh, 0};
+    }
+    int64_t first;
+    if (!StartsOnFrame(a, scene, &first)) {
         return {Skip::StartBetweenFrames, 0};
     }
-    double fps = static_cast<double>(scene.rate) / scene.scale;
-    if (!(std::fabs((DecimalValue(b) - DecimalValue(a)) * fps - static_cast<double>(length)) <= 1.0)) {
+    if (!RangeFits(a, b, scene, int64_t{end} - start + 1)) {
         return {Skip::SpanMismatch, 0};
     }
     // A shift that far off puts every entry outside the object anyway, and is
     // clamped to stay exact in the sums that use it.
     constexpr int64_t limit = 1000000000000000;
-    return {Skip::None, first > limit ? limit : first < -limit ? -limit : first};
+    return {Skip::None, first > limit ? limit : first};
 }

@@ -8,11 +8,15 @@
 // while the object plays the video at its own speed and rate, so a placement
 // is made only when all of these hold:
 //   - 再生速度 is exactly 100;
-//   - 再生位置 reads "a,b,再生範囲,0" (spaces around a field aside), with
-//     (b - a) * fps within one frame of the object's length;
-//   - the video's rate is the scene's, for every frame the object shows
-//     (SameRate);
-//   - a lies on a frame (StartsOnFrame).
+//   - 再生位置 reads "a,b,再生範囲,0" (spaces around a field aside);
+//   - the video's rate is the scene's, as a fraction (SameRate): under any
+//     rule the editor may use to pick a video frame, only equal rates show
+//     the frame the list names;
+//   - a is not before the video's start, the scene is at most 1000 fps (above
+//     that, two frames' starts can read alike to three decimals), and a lies
+//     on a frame (StartsOnFrame);
+//   - (b - a) * fps is the object's length, within the editor's rounding of
+//     both to three decimals (RangeFits).
 // Anything else is refused with its reason: the plug-in never guesses where a
 // frame went, and never converts between rates.
 #pragma once
@@ -29,9 +33,11 @@ enum class Skip : unsigned char {
     StaticPosition,      // 再生位置 one number: it does not move
     OtherMovement,       // a movement other than 再生範囲, or a flag other than 0
     NoVideoInfo,         // the editor gave no rate, scale or frame count above 0
-    OtherRate,           // the video's rate is not the scene's over the object
+    OtherRate,           // the video's rate is not the scene's
+    StartBeforeVideo,    // a below 0
+    SceneRateTooHigh,    // above 1000 fps
     StartBetweenFrames,  // a not on a frame
-    SpanMismatch,        // (b - a) * fps not within one frame of the length
+    SpanMismatch,        // (b - a) * fps not the object's length
 };
 
 struct FrameRate {
@@ -75,11 +81,18 @@ double DecimalValue(Decimal value);
 // which goes to *frame. Exact for every decimal and rate.
 bool StartsOnFrame(Decimal a, FrameRate rate, int64_t* frame);
 
-// True when the video's rate and the scene's place no frame up to video frame
-// lastFrame half a frame or more apart: 2 * n * |vr*ss - sr*vs| < vr*ss at
-// n = lastFrame (0 when it is below 0). Both rates above 0; exact for every
-// int input.
-bool SameRate(FrameRate video, FrameRate scene, int64_t lastFrame);
+// True when the two rates are equal as fractions: vr * ss == sr * vs. Exact
+// for every int input.
+bool SameRate(FrameRate video, FrameRate scene);
+
+// True when a range of 再生位置 from a to b (seconds) plays length frames at
+// rate: |(b - a) * fps - length| <= 0.001 * fps, since each end is written
+// rounded to 0.0005 s. Rate above 0; exact for every decimal, rate and length.
+bool RangeFits(Decimal a, Decimal b, FrameRate rate, int64_t length);
+
+// A scene rate at which each frame's start reads differently to three
+// decimals of a second: at most 1000 fps.
+bool StartsReadApart(FrameRate rate);
 
 // A ファイル value the plug-in may open: a drive and a separator ("C:\",
 // "C:/") or a share ("\\server\share\"). A relative path, and one that

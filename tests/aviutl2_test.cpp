@@ -45,39 +45,73 @@ TEST(ParseDecimal, ReadsPlainDecimalsOnly)
 constexpr FrameRate fps30{30, 1};
 constexpr FrameRate ntsc{30000, 1001};
 
-TEST(SameRate, HoldsWhileNoFrameTheObjectShowsIsHalfAFrameOff)
+TEST(SameRate, OnlyEqualFractions)
 {
     struct Case {
         const char* name;
         FrameRate video;
         FrameRate scene;
-        int64_t lastFrame;
         bool same;
     };
     constexpr int max = INT_MAX;
     const Case cases[] = {
-        {"exactly equal", ntsc, ntsc, 1000000000, true},
-        {"equal, written otherwise", {60, 2}, fps30, INT64_MAX / 2, true},
-        {"a millionth apart, at the last frame that holds", {30000001, 1000000}, fps30, 15000000, true},
-        {"a millionth apart, one frame later", {30000001, 1000000}, fps30, 15000001, false},
-        {"29.97 against 30 at frame 499", ntsc, fps30, 499, true},
-        {"29.97 against 30 at frame 500", ntsc, fps30, 500, false},
-        {"30 against 29.97 at frame 500", fps30, ntsc, 500, true},  // the video's frames are longer
-        {"30 against 29.97 at frame 501", fps30, ntsc, 501, false},
-        {"29.97 written two ways, hours in", ntsc, {2997, 100}, 499999, true},
-        {"29.97 written two ways, past that", ntsc, {2997, 100}, 500000, false},
-        {"29.97 in a 59.94 scene, first frame", ntsc, {60000, 1001}, 0, true},
-        {"29.97 in a 59.94 scene, second frame", ntsc, {60000, 1001}, 1, false},
-        {"a start before the video", ntsc, fps30, -20, true},
-        {"near INT_MAX, equal", {max, max - 1}, {max, max - 1}, INT64_MAX / 2, true},
-        {"near INT_MAX, at the last frame that holds", {max, max - 1}, {max - 1, max - 2}, 2305843004918726657, true},
-        {"near INT_MAX, one frame later", {max, max - 1}, {max - 1, max - 2}, 2305843004918726658, false},
-        {"INT_MAX against one less", {max, 1}, {max - 1, 1}, 1073741823, true},
-        {"INT_MAX against one less, later", {max, 1}, {max - 1, 1}, 1073741824, false},
-        {"1 fps against INT_MAX", {1, 1}, {max, 1}, 1, false},
+        {"equal", ntsc, ntsc, true},
+        {"60/2 and 30/1", {60, 2}, fps30, true},
+        {"60000/2002 and 30000/1001", {60000, 2002}, ntsc, true},
+        {"near INT_MAX, equal written otherwise", {max - 1, max - 1}, {1, 1}, true},
+        {"29.97 written two ways", {2997, 100}, ntsc, false},
+        {"29.97 written two ways, the other way round", ntsc, {2997, 100}, false},
+        {"29.97 against 30", ntsc, fps30, false},
+        {"30 against 29.97", fps30, ntsc, false},
+        {"a millionth apart", {30000001, 1000000}, fps30, false},
+        {"near INT_MAX, one apart", {max, max - 1}, {max - 1, max - 2}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SameRate(c.video, c.scene, c.lastFrame), c.same) << c.name;
+        EXPECT_EQ(SameRate(c.video, c.scene), c.same) << c.name;
+    }
+}
+
+// The editor writes b - a as the object's length over the scene's rate, each
+// end to three decimals.
+TEST(RangeFits, TheObjectsLengthWithinTheEditorsRounding)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        FrameRate rate;
+        int64_t length;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"0.000", "4.100", fps30, 123, true},  // exactly; a double makes it 122.99999999999999
+        {"0.000", "4.100", fps30, 122, false},
+        {"0.000", "4.100", fps30, 124, false},
+        {"0.000", "28.600", {60, 1}, 1716, true},
+        {"0.000", "28.600", {60, 1}, 1715, false},
+        {"0.000", "28.600", {60, 1}, 1717, false},
+        {"0.000", "15.042", {24, 1}, 361, true},  // 361.008 frames
+        {"0.000", "15.042", {24, 1}, 360, false},
+        {"0.000", "15.042", {24, 1}, 362, false},
+        {"1.001", "11.011", ntsc, 300, true},  // a trimmed head
+        {"1.001", "11.011", ntsc, 299, false},
+        {"1.001", "11.011", ntsc, 301, false},
+        {"0.000", "0.041", {25, 1}, 1, true},       // 1.025 frames: 0.001 * fps off, the tolerance itself
+        {"0.000", "0.0410001", {25, 1}, 1, false},  // a hair past it
+        {"0.000", "0.039", {25, 1}, 1, true},
+        {"0.000", "0.0389999", {25, 1}, 1, false},
+        {"1.000", "0.000", fps30, 30, false},      // backwards
+        {"-1.000", "0.000", fps30, 30, true},      // signs are kept
+        {"999999999999999999", ".00000000000000001", {INT_MAX, 1}, 1, false},
+        {".00000000000000001", "999999999999999999", {1, INT_MAX}, 1, false},
+        {"0", "999999999999999999", {1, 999999999}, 1000000001, true},
+        {"0", "999999999999999999", {1, 999999999}, 1000000000, false},
+    };
+    for (const Case& c : cases) {
+        Decimal a{};
+        Decimal b{};
+        ASSERT_TRUE(ParseDecimal(c.a, c.a + std::strlen(c.a), &a)) << c.a;
+        ASSERT_TRUE(ParseDecimal(c.b, c.b + std::strlen(c.b), &b)) << c.b;
+        EXPECT_EQ(RangeFits(a, b, c.rate, c.length), c.fits) << c.a << "," << c.b << " " << c.length;
     }
 }
 
@@ -98,6 +132,7 @@ TEST(StartsOnFrame, WithinTheEditorsRoundingToThreeDecimals)
         {"0.0005", fps30, true, 0},   // 0.015 frames: the tolerance itself
         {"0.0006", fps30, false, 0},  // 0.018 frames
         {"-0.500", fps30, true, -15},
+        {"0.001", {1000, 1}, true, 1},
         {"0", {60000, 1001}, true, 0},
         {"999999999999999999", {INT_MAX, 1}, true, int64_t{1} << 62},  // clamped, still whole
     };
@@ -137,20 +172,27 @@ TEST(PlaceVideo, MarksOnlyAVideoPlayedAtItsOwnSpeedAndRate)
         {"spaces around values", " 0.500 , 1.500 ,再生範囲, 0", " 100 ", fps30, video30, 200, 229, Skip::None, 15},
         {"speed 100 with more zeros", whole, "100.0000", fps30, video30, 0, 29, Skip::None, 0},
         {"one-frame object", "0.000,0.033,再生範囲,0", "100.00", fps30, video30, 7, 7, Skip::None, 0},
-        {"one frame longer still fits", whole, "100.00", fps30, video30, 0, 30, Skip::None, 0},
-        {"one frame shorter still fits", whole, "100.00", fps30, video30, 0, 28, Skip::None, 0},
+        {"one frame longer", whole, "100.00", fps30, video30, 0, 30, Skip::SpanMismatch, 0},
+        {"one frame shorter", whole, "100.00", fps30, video30, 0, 28, Skip::SpanMismatch, 0},
         {"start between frames", "1.250,2.250,再生範囲,0", "100.00", fps30, video30, 0, 29,
          Skip::StartBetweenFrames, 0},
         {"start off by a third of a frame", "0.490,1.490,再生範囲,0", "100.00", fps30, video30, 0, 29,
          Skip::StartBetweenFrames, 0},
-        {"29.97 video in a 30 scene, 500 frames", "0.000,16.667,再生範囲,0", "100.00", fps30, videoNtsc, 0, 499,
-         Skip::None, 0},
-        {"29.97 video in a 30 scene, 501 frames", "0.000,16.700,再生範囲,0", "100.00", fps30, videoNtsc, 0, 500,
+        {"start before the video", "-0.500,0.500,再生範囲,0", "100.00", fps30, video30, 0, 29,
+         Skip::StartBeforeVideo, 0},
+        {"start at minus zero", "-0.000,1.000,再生範囲,0", "100.00", fps30, video30, 0, 29, Skip::None, 0},
+        {"1000 fps, a start a frame in", "0.001,0.031,再生範囲,0", "100.00", {1000, 1}, {true, {1000, 1}, 100000},
+         0, 29, Skip::None, 1},
+        {"1200 fps", "0.000,0.025,再生範囲,0", "100.00", {1200, 1}, {true, {1200, 1}, 100000}, 0, 29,
+         Skip::SceneRateTooHigh, 0},
+        {"29.97 video in a 30 scene", "0.000,16.667,再生範囲,0", "100.00", fps30, videoNtsc, 0, 499,
          Skip::OtherRate, 0},
-        {"29.97 video in a 30 scene, trimmed, to frame 499", "10.000,16.667,再生範囲,0", "100.00", fps30,
-         videoNtsc, 0, 199, Skip::None, 300},
-        {"29.97 video in a 30 scene, trimmed, to frame 500", "10.000,16.700,再生範囲,0", "100.00", fps30,
-         videoNtsc, 0, 200, Skip::OtherRate, 0},
+        {"29.97 written two ways, one frame", "0.000,0.033,再生範囲,0", "100.00", ntsc,
+         {true, {2997, 100}, 100000}, 0, 0, Skip::OtherRate, 0},
+        {"29.97 written two ways, the other way round", "0.000,0.033,再生範囲,0", "100.00", {2997, 100},
+         videoNtsc, 0, 0, Skip::OtherRate, 0},
+        {"the same rate written otherwise", "0.000,1.001,再生範囲,0", "100.00", {60000, 2002}, videoNtsc, 0, 29,
+         Skip::None, 0},
         {"29.97 video in a 59.94 scene", whole, "100.00", {60000, 1001}, videoNtsc, 0, 59, Skip::OtherRate, 0},
         {"no video information", whole, "100.00", fps30, {false, fps30, 100000}, 0, 29, Skip::NoVideoInfo, 0},
         {"video rate 0", whole, "100.00", fps30, {true, {0, 1}, 100000}, 0, 29, Skip::NoVideoInfo, 0},

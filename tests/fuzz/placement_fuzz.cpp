@@ -4,10 +4,13 @@
 // zero byte, and 再生速度.
 //
 // A placement is made only with a speed that reads as exactly 100 (spaces
-// around it aside), a known video whose rate is the scene's over the object
-// (checked against plain 128-bit arithmetic), a start on a frame and a span
-// that matches; every decimal the parser takes, strtod reads alike; wide text
-// decoded from any bytes holds only valid code points.
+// around it aside), a known video whose rate equals the scene's as a fraction,
+// a start on a frame at most 1000 fps and a range that plays the object's
+// length (checked against plain 128-bit arithmetic where it fits), and a
+// range refused as not matching does not; every decimal the parser takes,
+// strtod reads alike; wide text decoded from any bytes holds only valid code
+// points.
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -40,16 +43,53 @@ void CheckDecimal(const std::string& text)
     Check(std::fabs(parsed - reference) <= std::fabs(reference) * 1e-15, "a decimal strtod reads otherwise");
 }
 
-// The rule as written, where the products fit: 2 * n * |vr*ss - sr*vs| < vr*ss.
-void CheckSameRate(FrameRate video, FrameRate scene, int64_t lastFrame)
+__extension__ typedef __int128 Big;
+
+// A field of 再生位置, spaces around it aside, as a decimal.
+bool Field(const std::string& position, int index, Decimal* value)
 {
-    if (lastFrame < 0 || lastFrame > (int64_t{1} << 40)) {
-        return;
+    size_t begin = 0;
+    for (int n = 0; n < index; ++n) {
+        begin = position.find(',', begin);
+        if (begin == std::string::npos) {
+            return false;
+        }
+        ++begin;
     }
-    __extension__ typedef __int128 Big;
-    Big apart = Big{video.rate} * scene.scale - Big{scene.rate} * video.scale;
-    apart = apart < 0 ? -apart : apart;
-    Check(2 * Big{lastFrame} * apart < Big{video.rate} * scene.scale, "placed where the rates part");
+    size_t end = std::min(position.find(',', begin), position.size());
+    while (begin < end && position[begin] == ' ') {
+        ++begin;
+    }
+    while (end > begin && position[end - 1] == ' ') {
+        --end;
+    }
+    return ParseDecimal(position.data() + begin, position.data() + end, value);
+}
+
+// The range rule as written, where the products fit in 128 bits:
+// 1000 * |(b - a) * sr - length * ss| <= sr, over 10^k. -1 where they may not.
+int RangeRule(const std::string& position, FrameRate scene, int64_t length)
+{
+    Decimal a;
+    Decimal b;
+    if (!Field(position, 0, &a) || !Field(position, 1, &b) || a.fractionDigits > 9 || b.fractionDigits > 9 ||
+        a.mantissa >= 1000000000000 || b.mantissa >= 1000000000000) {
+        return -1;
+    }
+    int k = std::max(a.fractionDigits, b.fractionDigits);
+    Big power = 1;
+    for (int n = 0; n < k; ++n) {
+        power *= 10;
+    }
+    auto scaled = [&](Decimal d) {
+        Big value = d.mantissa;
+        for (int n = d.fractionDigits; n < k; ++n) {
+            value *= 10;
+        }
+        return d.negative ? -value : value;
+    };
+    Big off = (scaled(b) - scaled(a)) * scene.rate - Big{length} * scene.scale * power;
+    return 1000 * (off < 0 ? -off : off) <= Big{scene.rate} * power ? 1 : 0;
 }
 
 }  // namespace
@@ -81,7 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         Check(numbers[4] > 0 && numbers[5] > 0 && numbers[6] > 0, "placed without the video's information");
         Check(placement.shift >= -1000000000000000 && placement.shift <= 1000000000000000,
               "shift out of bounds");
-        CheckSameRate(video.rate, scene, placement.shift + (int64_t{numbers[3]} - numbers[2]));
+        Check(int64_t{numbers[4]} * numbers[1] == int64_t{numbers[0]} * numbers[5], "placed at another rate");
+        Check(int64_t{numbers[0]} <= 1000 * int64_t{numbers[1]}, "placed above 1000 fps");
+        Check(RangeRule(position, scene, int64_t{numbers[3]} - numbers[2] + 1) != 0,
+              "placed where the range does not play the object's length");
+    }
+    if (placement.skip == Skip::SpanMismatch) {
+        Check(RangeRule(position, scene, int64_t{numbers[3]} - numbers[2] + 1) != 1,
+              "refused a range that plays the object's length");
     }
     CheckDecimal(speed);
     CheckDecimal(position);
