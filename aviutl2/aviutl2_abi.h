@@ -95,6 +95,20 @@ struct LOG_HANDLE {
     void (*verbose)(LOG_HANDLE* logger, const wchar_t* message);
 };
 
+// The editor's settings, handed to InitializeConfig; kept for the plug-in's
+// life. translate gives the current language's text for a Japanese key, from
+// the plug-in's section of its language file, or the key itself where the
+// language has none; what it gives lasts only until the language is changed.
+struct CONFIG_HANDLE {
+    const wchar_t* app_data_path;
+    const wchar_t* (*translate)(CONFIG_HANDLE* handle, const wchar_t* text);
+    void* get_language_text;
+    void* get_font_info;
+    void* get_color_code;
+    void* get_layout_size;
+    void* get_color_code_index;
+};
+
 struct COMMON_PLUGIN_TABLE {
     const wchar_t* name;
     const wchar_t* information;
@@ -229,6 +243,10 @@ static_assert(offsetof(CACHE_HANDLE, get_audio_file_data) == 80);
 static_assert(sizeof(LOG_HANDLE) == 40);
 static_assert(offsetof(LOG_HANDLE, info) == 8);
 static_assert(offsetof(LOG_HANDLE, warn) == 16);
+
+static_assert(sizeof(CONFIG_HANDLE) == 56);
+static_assert(offsetof(CONFIG_HANDLE, translate) == 8);
+static_assert(offsetof(CONFIG_HANDLE, get_color_code_index) == 48);
 
 static_assert(sizeof(COMMON_PLUGIN_TABLE) == 16);
 static_assert(offsetof(COMMON_PLUGIN_TABLE, information) == 8);

@@ -14,74 +14,54 @@
 
 const wchar_t pluginName[] = L"cueHarvest連携";
 
-const wchar_t outOfMemoryText[] =
-    L"メモリが足りません。コマンドを途中で止めました。それまでに付けたマークは残っています。\n"
-    L"The command stopped: not enough memory. The marks set before it stopped stay.";
-
 namespace {
 
 // A problem's texts shown at most this many at a time; the log has them all.
 constexpr size_t problemsShown = 8;
 
-struct Texts {
-    const wchar_t* japanese;
-    const wchar_t* english;
-};
-
-constexpr Texts notFullPath = {
-    L"動画のパスが完全なパスではありません（%AppData% などの変数や相対パス）",
-    L"the video's path is not a full path (a folder variable such as %AppData%, or a relative path)"};
-
-Texts SkipTexts(Skip skip)
+Text SkipText(Skip skip)
 {
     switch (skip) {
     case Skip::BadSceneRate:
-        return {L"シーンのフレームレートを取得できません", L"the scene's frame rate cannot be read"};
+        return Text::SkipSceneRate;
     case Skip::BadObjectSpan:
-        return {L"オブジェクトの長さを取得できません", L"the object's span cannot be read"};
+        return Text::SkipObjectSpan;
     case Skip::SpeedUnreadable:
-        return {L"再生速度の値を読み取れません", L"its playback speed cannot be read"};
+        return Text::SkipSpeedUnreadable;
     case Skip::OtherSpeed:
-        return {L"再生速度が 100 ではありません", L"its playback speed is not 100"};
+        return Text::SkipOtherSpeed;
     case Skip::PositionUnreadable:
-        return {L"再生位置の値を読み取れません", L"its playback position cannot be read"};
+        return Text::SkipPositionUnreadable;
     case Skip::StaticPosition:
-        return {L"再生位置が動かない設定です", L"its playback position does not move"};
+        return Text::SkipStaticPosition;
     case Skip::OtherMovement:
-        return {L"再生位置の移動方法が「再生範囲」ではありません",
-                L"its playback position does not move by 再生範囲 (play range)"};
+        return Text::SkipOtherMovement;
     case Skip::NoVideoInfo:
-        return {L"動画の情報を取得できません（ファイルがない、読めない形式など）",
-                L"the editor cannot read this video's information (a missing file, a format it cannot read, ...)"};
+        return Text::SkipNoVideoInfo;
+    case Skip::OtherRate:
+        return Text::SkipOtherRate;
     case Skip::StartBeforeVideo:
-        return {L"再生位置の開始が動画の先頭より前です", L"its playback position starts before the video's start"};
+        return Text::SkipStartBeforeVideo;
     case Skip::SceneRateTooHigh:
-        return {L"シーンのフレームレートが 1000 fps を超えていて、再生位置の小数 3 桁からはオブジェクトの開始フレームを決められません",
-                L"the scene's frame rate is above 1000 fps, too high to tell from its playback position's three "
-                L"decimals which frame it starts on"};
+        return Text::SkipSceneRateTooHigh;
     case Skip::StartBetweenFrames:
-        return {L"再生位置の開始がフレームの区切りにありません",
-                L"its playback position starts between two frames"};
+        return Text::SkipStartBetweenFrames;
     case Skip::SpanMismatch:
-        return {L"再生位置の範囲がオブジェクトの長さと合いません",
-                L"its playback range does not match the object's length"};
-    case Skip::OtherRate:  // made with the rates, in MarkVideo
+        return Text::SkipSpanMismatch;
     case Skip::None:
         break;
     }
-    return {L"", L""};
+    return Text::Count;
 }
 
-// Two rates as the user reads them, with their fractions when the two would
-// otherwise read the same.
+// Two rates as the user reads them, with their fractions when two different
+// rates read alike: "30.000 fps (300001/10000)" and "30 fps (30/1)".
 void RateTexts(FrameRate video, FrameRate scene, std::wstring* videoText, std::wstring* sceneText)
 {
-    *videoText = FpsText(video.rate, video.scale);
-    *sceneText = FpsText(scene.rate, scene.scale);
-    if (*videoText == *sceneText) {
-        *videoText = FpsText(video.rate, video.scale, true);
-        *sceneText = FpsText(scene.rate, scene.scale, true);
-    }
+    bool alike = !SameRate(video, scene) &&
+                 FpsThousandths(video.rate, video.scale) == FpsThousandths(scene.rate, scene.scale);
+    *videoText = FpsText(video.rate, video.scale, alike);
+    *sceneText = FpsText(scene.rate, scene.scale, alike);
 }
 
 // An item's value, copied at once: the host's text lasts only until the next
@@ -98,8 +78,7 @@ bool ItemValue(EDIT_SECTION* edit, OBJECT_HANDLE object, const wchar_t* item, st
 
 struct Pass {
     EDIT_SECTION* edit;
-    CACHE_HANDLE* cache;
-    LOG_HANDLE* logger;
+    const HostTables& host;
     CommandReport* report;
     // Every frame the mark list named, and every frame this command marked:
     // ascending, each once.
@@ -120,36 +99,32 @@ void Log(LOG_HANDLE* logger, bool problem, const wchar_t* message)
     }
 }
 
-// What each line about a video object says of it: how the user finds it in
-// the editor (its layer and start frame, counted from 1 as the editor shows
-// them), and its frame rates, once known.
+// A video object as the user finds it in the editor: its layer and start
+// frame, counted from 1 as the editor shows them.
 struct Video {
-    std::wstring label;
-    std::wstring rates;
+    std::wstring layer;
+    std::wstring start;
 };
 
-// A log line about the video at path: what it says, then the rates.
+std::wstring ObjectText(Pass& pass, const Video& video, const std::wstring& path)
+{
+    return Say(pass.host.config, Text::Object, {{L"layer", video.layer}, {L"frame", video.start}, {L"path", path}});
+}
+
+// A log line: what was found, then where.
 void LogVideo(Pass& pass, bool problem, const Video& video, const std::wstring& path, const std::wstring& text)
 {
-    std::wstring line =
-        std::wstring(pluginName) + L": " + video.label + path + L": " + text + L" (" + video.rates + L")";
-    Log(pass.logger, problem, line.c_str());
+    std::wstring line = std::wstring(pluginName) + L": " + text + L" " + ObjectText(pass, video, path);
+    Log(pass.host.logger, problem, line.c_str());
 }
 
-// A problem for the message box: the object and the path, the Japanese, then
-// the English; and its log line, after what else the line says of the path.
-void Problem(Pass& pass, const Video& video, const std::wstring& path, const std::wstring& japanese,
-             const std::wstring& english, const std::wstring& before = std::wstring())
+// A problem for the message box, the object above what is wrong; and its log
+// line, after what else the line says first.
+void Problem(Pass& pass, const Video& video, const std::wstring& path, const std::wstring& text,
+             const std::wstring& before = std::wstring())
 {
-    pass.report->problems.push_back(video.label + path + L"\n" + japanese + L"\n" + english);
-    LogVideo(pass, true, video, path, before + japanese + L" / " + english);
-}
-
-void Skipped(Pass& pass, const Video& video, const std::wstring& path, const std::wstring& japanese,
-             const std::wstring& english)
-{
-    Problem(pass, video, path, L"このオブジェクトはスキップしました: " + japanese,
-            L"This object was skipped: " + english + L".");
+    pass.report->problems.push_back(ObjectText(pass, video, path) + L"\n" + text);
+    LogVideo(pass, true, video, path, before + text);
 }
 
 // The list's entries as the timeline frames they land on, inside the object
@@ -248,24 +223,22 @@ bool HasMemo(EDIT_SECTION* edit, int frame)
 void MarkVideo(Pass& pass, OBJECT_HANDLE object)
 {
     EDIT_SECTION* edit = pass.edit;
+    CONFIG_HANDLE* config = pass.host.config;
     ++pass.report->videos;
     FrameRate scene{edit->info->rate, edit->info->scale};
     OBJECT_LAYER_FRAME span = edit->get_object_layer_frame(object);
-    Video video;
-    std::wstring layer = WideNumber(int64_t{span.layer} + 1);
-    std::wstring start = WideNumber(int64_t{span.start} + 1);
-    video.label = L"レイヤー " + layer + L"、開始フレーム " + start + L" (layer " + layer + L", start frame " + start +
-                  L"): ";
-    video.rates = L"シーン " + FpsText(scene.rate, scene.scale) + L" / scene " + FpsText(scene.rate, scene.scale);
+    Video video{WideNumber(int64_t{span.layer} + 1), WideNumber(int64_t{span.start} + 1)};
 
     std::string file;
-    if (!ItemValue(edit, object, itemFile, &file) || file.empty()) {
-        Skipped(pass, video, L"?", L"動画のファイル名を取得できません", L"the video's file name cannot be read");
+    bool haveFile = ItemValue(edit, object, itemFile, &file);
+    bool validFile = false;
+    std::wstring videoName = WideFromUtf8(file.c_str(), &validFile);
+    if (!haveFile || file.empty() || !validFile) {
+        Problem(pass, video, haveFile && !file.empty() ? videoName : L"?", Say(config, Text::SkipFileName));
         return;
     }
-    std::wstring videoName = WideFromUtf8(file.c_str());
     if (!IsFullPath(file.c_str())) {
-        Skipped(pass, video, videoName, notFullPath.japanese, notFullPath.english);
+        Problem(pass, video, videoName, Say(config, Text::SkipNotFullPath));
         return;
     }
 
@@ -275,30 +248,22 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
     bool haveSpeed = ItemValue(edit, object, itemSpeed, &speed);
     VIDEO_INFO info{};
     VideoFacts facts{false, {0, 0}, 0};
-    if (pass.cache != nullptr && pass.cache->get_video_file_info != nullptr &&
-        pass.cache->get_video_file_info(videoName.c_str(), &info, static_cast<int>(sizeof info))) {
+    CACHE_HANDLE* cache = pass.host.cache;
+    if (cache != nullptr && cache->get_video_file_info != nullptr &&
+        cache->get_video_file_info(videoName.c_str(), &info, static_cast<int>(sizeof info))) {
         facts = {true, {info.rate, info.scale}, info.frame_num};
-    }
-    std::wstring videoRate;
-    std::wstring sceneRate;
-    if (facts.known && facts.rate.rate > 0 && facts.rate.scale > 0) {
-        RateTexts(facts.rate, scene, &videoRate, &sceneRate);
-        video.rates = L"動画 " + videoRate + L"、シーン " + sceneRate + L" / video " + videoRate + L", scene " +
-                      sceneRate;
     }
     Placement placement = PlaceVideo(havePosition ? position.c_str() : nullptr,
                                      haveSpeed ? speed.c_str() : nullptr, scene, facts, span.start, span.end);
-    if (placement.skip == Skip::OtherRate) {
-        Skipped(pass, video, videoName,
-                L"動画のフレームレート（" + videoRate + L"）がシーン（" + sceneRate +
-                    L"）と違います。シーンの設定でフレームレートを動画に合わせてください",
-                L"the video's frame rate (" + videoRate + L") differs from the scene's (" + sceneRate +
-                    L"); set the scene's frame rate to the video's");
-        return;
+    // Known to be above 0 once placed, or refused for its rate.
+    std::wstring videoRate;
+    std::wstring sceneRate;
+    if (placement.skip == Skip::None || placement.skip == Skip::OtherRate) {
+        RateTexts(facts.rate, scene, &videoRate, &sceneRate);
     }
     if (placement.skip != Skip::None) {
-        Texts why = SkipTexts(placement.skip);
-        Skipped(pass, video, videoName, why.japanese, why.english);
+        Problem(pass, video, videoName,
+                Say(config, SkipText(placement.skip), {{L"video_rate", videoRate}, {L"scene_rate", sceneRate}}));
         return;
     }
 
@@ -308,17 +273,13 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
     case ListOpen::Opened:
         break;
     case ListOpen::Missing:
-        Problem(pass, video, listName, L"動画の横にフレームリストがありません。",
-                L"There is no frame list beside the video.");
+        Problem(pass, video, listName, Say(config, Text::ListMissing));
         return;
     case ListOpen::Busy:
-        Problem(pass, video, listName,
-                L"フレームリストは書き込み中です。書き終わってから、もう一度実行してください。",
-                L"The frame list is being written. Run the command again when it is done.");
+        Problem(pass, video, listName, Say(config, Text::ListBusy));
         return;
     case ListOpen::Failed:
-        Problem(pass, video, listName, L"フレームリストを開けません（アクセス権がない、フォルダであるなど）。",
-                L"The frame list cannot be opened (no access, a folder, ...).");
+        Problem(pass, video, listName, Say(config, Text::ListCannotOpen));
         return;
     }
     Frames list;
@@ -343,19 +304,17 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
     pass.marked.insert(pass.marked.end(), added.begin(), added.end());
     std::inplace_merge(pass.marked.begin(), pass.marked.begin() + static_cast<ptrdiff_t>(before), pass.marked.end());
 
-    std::wstring counts = L"マーク " + WideNumber(newMarks) + L"、マーク済み " + WideNumber(alreadyMarked) +
-                          L"、範囲外 " + WideNumber(list.outside) + L" / marked " + WideNumber(newMarks) +
-                          L", already marked " + WideNumber(alreadyMarked) + L", outside the object " +
-                          WideNumber(list.outside);
+    std::wstring counts = Say(config, Text::LogCounts,
+                              {{L"marked", WideNumber(newMarks)},
+                               {L"already", WideNumber(alreadyMarked)},
+                               {L"outside", WideNumber(list.outside)},
+                               {L"video_rate", videoRate},
+                               {L"scene_rate", sceneRate}});
     if (!list.readFailed) {
         LogVideo(pass, false, video, listName, counts);
         return;
     }
-    Problem(pass, video, listName,
-            L"フレームリストの読み込みが途中で失敗しました。読めた行のフレームにはマークを付けました。もう一度実行してください。",
-            L"Reading the frame list failed partway. The frames of the lines read whole were marked; run the "
-            L"command again.",
-            counts + L"; ");
+    Problem(pass, video, listName, Say(config, Text::ListReadFailed), counts + L" ");
 }
 
 void MarkObject(Pass& pass, OBJECT_HANDLE object)
@@ -414,58 +373,64 @@ void MarkAll(Pass& pass, CommandScope scope)
 
 }  // namespace
 
-void RunMarkCommand(EDIT_SECTION* edit, CACHE_HANDLE* cache, CommandScope scope, LOG_HANDLE* logger,
-                    CommandReport* report) noexcept
+void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope scope, CommandReport* report) noexcept
 {
     try {
-        Pass pass{edit, cache, logger, report, {}};
+        Pass pass{edit, host, report, {}};
         MarkAll(pass, scope);
     } catch (...) {
         // The standard library throws only for want of memory here
         // (bad_alloc, or a length past what can be allocated).
         report->outOfMemory = true;
-        Log(logger, true, L"cueHarvest連携: メモリが足りません / not enough memory");
+        wchar_t line[256];
+        constexpr size_t prefix = sizeof pluginName / sizeof pluginName[0] + 1;  // and ": "
+        static_assert(prefix < sizeof line / sizeof line[0]);
+        std::copy(pluginName, pluginName + prefix - 2, line);
+        line[prefix - 2] = L':';
+        line[prefix - 1] = L' ';
+        SayInto(host.config, Text::LogOutOfMemory, line + prefix, sizeof line / sizeof line[0] - prefix);
+        Log(host.logger, true, line);
     }
 }
 
-std::wstring MessageText(CommandScope scope, const CommandReport& report)
+std::wstring MessageText(CONFIG_HANDLE* config, CommandScope scope, const CommandReport& report)
 {
     if (report.refused) {
-        return L"AviUtl2 が今は編集を受け付けませんでした（出力中など）。もう一度実行してください。\n"
-               L"AviUtl2 did not accept the edit just now (while rendering output, say). Run the command again.";
+        return Say(config, Text::Refused);
     }
     if (report.videos == 0 && !report.outOfMemory) {
-        return scope == CommandScope::Selected
-                   ? L"選択したオブジェクトに動画ファイルのオブジェクトがありません。\n"
-                     L"None of the selected objects is a video file object."
-                   : L"シーンに動画ファイルのオブジェクトがありません。\n"
-                     L"The scene has no video file object.";
+        return Say(config, scope == CommandScope::Selected ? Text::NoVideoSelected : Text::NoVideoInScene);
     }
     if (report.problems.empty() && !report.outOfMemory) {
         if (report.marked > 0) {
             return std::wstring();
         }
-        return L"新しく付けたマークはありません。リストのフレームはすべてマーク済みか、オブジェクトの範囲外でした。\n"
-               L"No new marks: every frame of the lists was already marked or outside its object.";
+        return Say(config, Text::NoNewMarks);
     }
     std::wstring text;
-    if (report.marked > 0) {
-        text = WideNumber(report.marked) + L" フレームにマークを付けました。\nMarked " + WideNumber(report.marked) +
-               (report.marked == 1 ? L" frame." : L" frames.");
+    if (report.marked == 1) {
+        text = Say(config, Text::MarkedOne);
+    } else if (report.marked > 1) {
+        text = Say(config, Text::MarkedMany, {{L"count", WideNumber(report.marked)}});
     }
     if (report.outOfMemory) {
-        text += (text.empty() ? L"" : L"\n\n") + std::wstring(outOfMemoryText);
+        text += (text.empty() ? L"" : L"\n\n") + Say(config, Text::OutOfMemory);
     }
     size_t shown = 0;
     for (const std::wstring& problem : report.problems) {
         if (shown == problemsShown) {
             size_t more = report.problems.size() - shown;
-            text += L"\n\nほか " + WideNumber(static_cast<int64_t>(more)) + L" 件はエディタのログを見てください。\n" +
-                    WideNumber(static_cast<int64_t>(more)) + L" more: see the editor's log.";
+            text += L"\n\n" + Say(config, Text::MoreInLog, {{L"count", WideNumber(static_cast<int64_t>(more))}});
             break;
         }
         text += (text.empty() ? L"" : L"\n\n") + problem;
         ++shown;
     }
     return text;
+}
+
+void ResultLostText(CONFIG_HANDLE* config, const CommandReport& report, wchar_t* buffer, size_t size)
+{
+    Text text = report.refused ? Text::Refused : report.marked > 0 ? Text::ResultLostMarked : Text::ResultLostNothing;
+    SayInto(config, text, buffer, size);
 }

@@ -7,8 +7,10 @@
 // memo, whether the host's mark list names it or only its memo shows it. Each
 // video's marks are set in ascending frame order, each frame once. Nothing
 // else in the project is touched. It writes one line per video object to the
-// editor's log; what the user is told afterwards comes from MessageText,
-// shown once the section has returned.
+// editor's log, what it found first and the object and path last, since the
+// editor cuts a line at 1,024 characters; what the user is told afterwards
+// comes from MessageText, shown once the section has returned. Every text is
+// in the editor's language (texts.h).
 //
 // Nothing escapes RunMarkCommand: when memory runs out it stops there, the
 // marks set so far stay (they are part of the same Undo step), and the report
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "aviutl2_abi.h"
+#include "texts.h"
 
 enum class CommandScope : unsigned char {
     Selected,  // the selected objects, or the focused one when none is selected
@@ -30,21 +33,29 @@ struct CommandReport {
     bool outOfMemory = false;  // the command stopped for want of memory
     int videos = 0;
     int marked = 0;  // marks added, over every video
-    // Each problem: the object and the path, then the Japanese, then the
-    // English, a line each.
+    // Each problem: the object and the path, then what is wrong, a line each.
     std::vector<std::wstring> problems;
 };
 
-// cache may be null: the host gave no cache table, so no video's own rate can
-// be had and every video is skipped.
-void RunMarkCommand(EDIT_SECTION* edit, CACHE_HANDLE* cache, CommandScope scope, LOG_HANDLE* logger,
-                    CommandReport* report) noexcept;
+// The tables the editor handed the plug-in; any may be null. Without a cache
+// table no video's own rate can be had, and every video is skipped; without
+// a config, every text is the Japanese.
+struct HostTables {
+    CACHE_HANDLE* cache;
+    CONFIG_HANDLE* config;
+    LOG_HANDLE* logger;
+};
+
+void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope scope, CommandReport* report) noexcept;
 
 // What the message box says after a command: empty when it marked frames
 // without fault, and the marks are the answer. It allocates, and so may
-// throw std::bad_alloc; outOfMemoryText is the box for that case.
-std::wstring MessageText(CommandScope scope, const CommandReport& report);
-extern const wchar_t outOfMemoryText[];
+// throw std::bad_alloc; ResultLostText is the box for that case.
+std::wstring MessageText(CONFIG_HANDLE* config, CommandScope scope, const CommandReport& report);
+
+// The box when MessageText could not be made: what is true of the command
+// without its details, into buffer, allocating nothing.
+void ResultLostText(CONFIG_HANDLE* config, const CommandReport& report, wchar_t* buffer, size_t size);
 
 // The plug-in's name as the editor lists it, and the message boxes' title.
 extern const wchar_t pluginName[];

@@ -21,8 +21,7 @@ COMMON_PLUGIN_TABLE commonTable = {
     .information = pluginInformation,
 };
 
-LOG_HANDLE* logger = nullptr;
-CACHE_HANDLE* cache = nullptr;
+HostTables host = {nullptr, nullptr, nullptr};
 EDIT_HANDLE* editHandle = nullptr;
 // What a host does after InitializePlugin refuses it is not known; should it
 // register the plug-in anyway, no command is offered on it.
@@ -36,7 +35,7 @@ struct Command {
 void EditCallback(void* param, EDIT_SECTION* edit) noexcept
 {
     Command* command = static_cast<Command*>(param);
-    RunMarkCommand(edit, cache, command->scope, logger, &command->report);
+    RunMarkCommand(edit, host, command->scope, &command->report);
 }
 
 // Runs outside any edit section, on the editor's main thread. The box is
@@ -49,19 +48,21 @@ void Run(CommandScope scope) noexcept
         return;
     }
     HWND owner = editHandle->get_host_app_window();
+    Command command{scope, {}};
+    const CommandReport& report = command.report;
     try {
-        Command command{scope, {}};
         command.report.refused = !editHandle->call_edit_section_param(&command, EditCallback);
-        std::wstring text = MessageText(scope, command.report);
+        std::wstring text = MessageText(host.config, scope, report);
         if (text.empty()) {
             return;
         }
-        const CommandReport& report = command.report;
         UINT icon = report.refused || report.outOfMemory || !report.problems.empty() ? MB_ICONWARNING
                                                                                       : MB_ICONINFORMATION;
         ::MessageBoxW(owner, text.c_str(), pluginName, MB_OK | icon);
     } catch (...) {
-        ::MessageBoxW(owner, outOfMemoryText, pluginName, MB_OK | MB_ICONWARNING);
+        wchar_t text[512];
+        ResultLostText(host.config, report, text, sizeof text / sizeof text[0]);
+        ::MessageBoxW(owner, text, pluginName, MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -81,13 +82,19 @@ extern "C" {
 
 void InitializeLogger(LOG_HANDLE* handle)
 {
-    logger = handle;
+    host.logger = handle;
 }
 
 // A video file's own frame rate and length come from here.
 void InitializeCache(CACHE_HANDLE* handle)
 {
-    cache = handle;
+    host.cache = handle;
+}
+
+// Every text the user reads is looked up in the editor's language here.
+void InitializeConfig(CONFIG_HANDLE* handle)
+{
+    host.config = handle;
 }
 
 // An older host's tables end before the mark functions.
@@ -107,14 +114,14 @@ COMMON_PLUGIN_TABLE* GetCommonPluginTable()
     return &commonTable;
 }
 
-void RegisterPlugin(HOST_APP_TABLE* host)
+void RegisterPlugin(HOST_APP_TABLE* table)
 {
     if (hostTooOld) {
         return;
     }
-    editHandle = host->create_edit_handle();
-    host->register_object_menu_param(L"cueHarvestのリストでマークを付ける", nullptr, MarkSelected);
-    host->register_edit_menu_param(L"cueHarvestのリストでマークを付ける（すべての動画）", nullptr, MarkScene);
+    editHandle = table->create_edit_handle();
+    table->register_object_menu_param(menuSelected, nullptr, MarkSelected);
+    table->register_edit_menu_param(menuScene, nullptr, MarkScene);
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)

@@ -15,8 +15,11 @@ void Append(std::wstring& out, char32_t point)
 
 }  // namespace
 
-std::wstring WideFromUtf8(const char* text)
+std::wstring WideFromUtf8(const char* text, bool* valid)
 {
+    if (valid != nullptr) {
+        *valid = true;
+    }
     std::wstring out;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p != 0) {
@@ -34,15 +37,18 @@ std::wstring WideFromUtf8(const char* text)
         }
         // Overlong forms, surrogates and points past U+10FFFF are as invalid
         // as a cut sequence.
-        bool valid = more >= 0 && taken == more + 1 &&
+        bool whole = more >= 0 && taken == more + 1 &&
                      !(more == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) &&
                      !(more == 3 && (point < 0x10000 || point > 0x10FFFF));
-        if (valid) {
+        if (whole) {
             Append(out, point);
             p += taken;
         } else {
             Append(out, 0xFFFD);
             ++p;
+            if (valid != nullptr) {
+                *valid = false;
+            }
         }
     }
     return out;
@@ -64,15 +70,22 @@ std::wstring FpsText(int rate, int scale, bool withFraction)
     if (rate <= 0 || scale <= 0) {
         return L"? fps";
     }
+    std::wstring text;
     if (rate % scale == 0) {
-        return WideNumber(rate / scale) + L" fps";
+        text = WideNumber(rate / scale) + L" fps";
+    } else {
+        int64_t thousandths = FpsThousandths(rate, scale);
+        std::wstring fraction = WideNumber(thousandths % 1000);
+        fraction.insert(0, 3 - fraction.size(), L'0');
+        text = WideNumber(thousandths / 1000) + L"." + fraction + L" fps";
     }
-    int64_t thousandths = (int64_t{rate} * 1000 * 2 + scale) / (int64_t{scale} * 2);
-    std::wstring fraction = WideNumber(thousandths % 1000);
-    fraction.insert(0, 3 - fraction.size(), L'0');
-    std::wstring text = WideNumber(thousandths / 1000) + L"." + fraction + L" fps";
     if (withFraction) {
         text += L" (" + WideNumber(rate) + L"/" + WideNumber(scale) + L")";
     }
     return text;
+}
+
+int64_t FpsThousandths(int rate, int scale)
+{
+    return (int64_t{rate} * 1000 * 2 + scale) / (int64_t{scale} * 2);
 }

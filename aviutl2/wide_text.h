@@ -5,14 +5,19 @@
 #include <string>
 
 // UTF-8 to wide text; each invalid byte becomes U+FFFD, so a path the host
-// gave in bad UTF-8 still shows as much of itself as can be read.
-std::wstring WideFromUtf8(const char* text);
+// gave in bad UTF-8 still shows as much of itself as can be read. *valid, when
+// given, says whether every byte was valid.
+std::wstring WideFromUtf8(const char* text, bool* valid = nullptr);
 
 // A whole number in decimal.
 std::wstring WideNumber(int64_t number);
 
 // A frame rate as the user reads it: "30 fps" for a whole number, else to
 // three decimals, "29.970 fps" for 30000/1001; "? fps" for one that is not a
-// rate. With withFraction, a rate that is not whole also gives its fraction,
-// "29.970 fps (30000/1001)", to tell apart two that read the same.
+// rate. With withFraction, it also gives its fraction, "29.970 fps
+// (30000/1001)", "30 fps (30/1)", to tell apart two that read alike.
 std::wstring FpsText(int rate, int scale, bool withFraction = false);
+
+// The rate in thousandths of a frame per second, rounded, as FpsText shows
+// it; two rates read alike when these are equal. Rate and scale above 0.
+int64_t FpsThousandths(int rate, int scale);

@@ -160,11 +160,35 @@ bool GetVideoFileInfo(const wchar_t* file, VIDEO_INFO* info, int size)
     return true;
 }
 
+template <int level>
 void Log(LOG_HANDLE*, const wchar_t* message)
 {
+    static const char* const names[] = {"log", "info", "warn", "error", "verbose"};
     ++hostDepth;
     scene->log.push_back(message);
+    scene->logLevels.push_back(names[level]);
     --hostDepth;
+}
+
+std::wstring translated;  // what translate gave last
+
+const wchar_t* Translate(CONFIG_HANDLE* handle, const wchar_t* text)
+{
+    ++hostDepth;
+    if (handle != &scene->config) {
+        scene->faults.push_back("translate given a handle the scene never gave");
+    }
+    scene->translateAsked.push_back(text);
+    auto it = scene->language.find(text);
+    translated = it != scene->language.end() ? it->second : text;
+    if (scene->translateBreaksLines) {
+        for (size_t at = translated.find(L"\\n"); at != std::wstring::npos; at = translated.find(L"\\n", at)) {
+            translated.replace(at, 2, L"\n");
+        }
+    }
+    --hostDepth;
+    // Overwritten by the next call: the plug-in must copy it at once.
+    return scene->translateGivesNull ? nullptr : translated.c_str();
 }
 
 }  // namespace
@@ -205,7 +229,9 @@ FakeScene::FakeScene()
     section.get_mark_frame_memo = GetMarkFrameMemo;
     section.set_mark_frame = SetMarkFrame;
     cache.get_video_file_info = GetVideoFileInfo;
-    logger = {Log, Log, Log, Log, Log};
+    logger = {Log<0>, Log<1>, Log<2>, Log<3>, Log<4>};
+    config.app_data_path = L"C:\\ProgramData\\aviutl2";
+    config.translate = Translate;
 }
 
 FakeScene::~FakeScene()

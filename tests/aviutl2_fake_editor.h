@@ -1,7 +1,8 @@
 // A stand-in for AviUtl2's scene, shared by the native tests and the Wine
 // test host: objects with the items a video object has, the videos' own
 // information behind a cache table, the timeline's marks with their memos, a
-// log, and an edit section over them. The section holds only the functions a
+// log, a language for the config table's translate, and an edit section over
+// them. The section holds only the functions a
 // marking plug-in may call; the rest are null, for the native tests to crash
 // on and the Wine host to fill with traps.
 #pragma once
@@ -33,6 +34,7 @@ struct FakeScene {
 
     EDIT_SECTION section{};
     CACHE_HANDLE cache{};
+    CONFIG_HANDLE config{};
     LOG_HANDLE logger{};
     EDIT_INFO info{};  // 30 fps, layers 0 to 9
 
@@ -42,6 +44,16 @@ struct FakeScene {
     std::map<int, std::wstring> marks;  // frame, memo
     std::vector<int> markCalls;         // every set_mark_frame, in order
     std::vector<std::wstring> log;
+    std::vector<std::string> logLevels;  // "log", "info", "warn", ... for each line
+
+    // What translate gives: the text for a key, or the key itself, as the
+    // editor does where the language has none; null for every key with
+    // translateGivesNull. With translateBreaksLines, the \n of a text given
+    // back is a line break already.
+    std::map<std::wstring, std::wstring> language;
+    bool translateGivesNull = false;
+    bool translateBreaksLines = false;
+    std::vector<std::wstring> translateAsked;  // every key, in order
 
     // What get_video_file_info gives for a file, by its name as asked; a
     // file not named here is a video at 30 fps with a million frames,

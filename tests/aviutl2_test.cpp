@@ -278,7 +278,7 @@ TEST(FpsText, AsTheUserReadsIt)
         {1001, 1000, false, L"1.001 fps"},  // zeros after the point kept
         {1, 1001, false, L"0.001 fps"},
         {30000, 1001, true, L"29.970 fps (30000/1001)"},
-        {30, 1, true, L"30 fps"},
+        {30, 1, true, L"30 fps (30/1)"},
         {0, 1, false, L"? fps"},
         {30, 0, false, L"? fps"},
     };
@@ -289,11 +289,26 @@ TEST(FpsText, AsTheUserReadsIt)
 
 TEST(WideFromUtf8, DecodesAndReplacesWhatIsInvalid)
 {
-    EXPECT_EQ(WideFromUtf8("C:\\録画\\a.ts"), L"C:\\録画\\a.ts");
-    EXPECT_EQ(WideFromUtf8("a\xff" "b"), L"a\xfffd" L"b");
-    EXPECT_EQ(WideFromUtf8("\xe3\x81"), L"\xfffd\xfffd");  // cut short
-    EXPECT_EQ(WideFromUtf8("\xc0\xaf"), L"\xfffd\xfffd");  // overlong
-    EXPECT_EQ(WideFromUtf8("\xed\xa0\x80"), L"\xfffd\xfffd\xfffd");  // a surrogate
+    struct Case {
+        const char* text;
+        const wchar_t* wide;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"C:\\録画\\a.ts", L"C:\\録画\\a.ts", true},
+        {"\xf0\xa0\xae\xb7", L"\U00020BB7", true},
+        {"", L"", true},
+        {"a\xff" "b", L"a\xfffd" L"b", false},
+        {"\xe3\x81", L"\xfffd\xfffd", false},               // cut short
+        {"\xc0\xaf", L"\xfffd\xfffd", false},               // overlong
+        {"\xed\xa0\x80", L"\xfffd\xfffd\xfffd", false},     // a surrogate
+        {"C:\\\x83\x72\x83\x66\x83\x49.ts", L"C:\\\xfffd\x72\xfffd\x66\xfffd\x49.ts", false},  // Shift_JIS
+    };
+    for (const Case& c : cases) {
+        bool valid = !c.valid;
+        EXPECT_EQ(WideFromUtf8(c.text, &valid), c.wide) << c.text;
+        EXPECT_EQ(valid, c.valid) << c.text;
+    }
 }
 
 // A scene at 30 fps whose videos live in a temporary folder; each is a 30 fps
@@ -312,7 +327,8 @@ struct Scene : testing::Test {
     {
         CommandReport report;
         scene.inSection = true;
-        RunMarkCommand(&scene.section, withCache ? &scene.cache : nullptr, scope, &scene.logger, &report);
+        RunMarkCommand(&scene.section, {withCache ? &scene.cache : nullptr, &scene.config, &scene.logger}, scope,
+                       &report);
         scene.inSection = false;
         return report;
     }
@@ -328,6 +344,17 @@ struct Scene : testing::Test {
     static std::wstring Wide(const std::string& text)
     {
         return WideFromUtf8(text.c_str());
+    }
+
+    // The text in Japanese, as the editor's Japanese UI gives it.
+    static std::wstring Ja(Text text, std::initializer_list<Fill> fills = {})
+    {
+        return Say(nullptr, text, fills);
+    }
+
+    std::wstring Message(CommandScope scope, const CommandReport& report)
+    {
+        return MessageText(&scene.config, scope, report);
     }
 
     std::wstring LogText() const
@@ -360,20 +387,21 @@ TEST_F(Scene, MarksListedFramesInOrderAndKeepsWhatIsThere)
     EXPECT_EQ(scene.markCalls, (std::vector<int>{100, 112, 129}));  // ascending, each once, none on 105
     EXPECT_EQ(report.marked, 3);
     EXPECT_TRUE(report.problems.empty());
-    EXPECT_EQ(MessageText(CommandScope::Selected, report), L"");
+    EXPECT_EQ(Message(CommandScope::Selected, report), L"");
     EXPECT_EQ(scene.infoAsked, (std::vector<std::wstring>{Wide(dir.File("a.ts"))}));
+    // What was found first: the editor cuts a line at 1,024 characters.
     ASSERT_EQ(scene.log.size(), 1u);
-    EXPECT_EQ(scene.log[0], L"cueHarvest連携: レイヤー 1、開始フレーム 101 (layer 1, start frame 101): " +
-                                Wide(dir.File("a.ts.txt")) +
-                                L": マーク 3、マーク済み 1、範囲外 2 / marked 3, already marked 1, outside the "
-                                L"object 2 (動画 30 fps、シーン 30 fps / video 30 fps, scene 30 fps)");
+    EXPECT_EQ(scene.log[0], L"cueHarvest連携: 新しいマーク 3、マーク済み 1、範囲外 2（動画 30 fps、シーン 30 fps）。 "
+                            L"レイヤー 1、開始フレーム 101: " +
+                                Wide(dir.File("a.ts.txt")));
+    EXPECT_EQ(scene.logLevels, (std::vector<std::string>{"info"}));
 
     // Again: nothing new, and the user is told why.
     scene.markCalls.clear();
     report = Run(CommandScope::Selected);
     EXPECT_TRUE(scene.markCalls.empty());
     EXPECT_EQ(scene.marks, expected);
-    EXPECT_HAS(MessageText(CommandScope::Selected, report), L"No new marks");
+    EXPECT_EQ(Message(CommandScope::Selected, report), Ja(Text::NoNewMarks));
 }
 
 TEST_F(Scene, AnyOrderComesOutAscendingEachOnce)
@@ -414,7 +442,7 @@ TEST_F(Scene, TrimmedHeadAndTheVideosEnd)
 
     EXPECT_EQ(scene.markCalls, (std::vector<int>{200, 224}));  // 40 and 44 are past the video's end
     EXPECT_EQ(report.marked, 2);
-    EXPECT_HAS(LogText(), L"marked 2, already marked 0, outside the object 3");
+    EXPECT_HAS(LogText(), L"新しいマーク 2、マーク済み 0、範囲外 3（");
 }
 
 TEST_F(Scene, OneFrameObject)
@@ -439,7 +467,7 @@ TEST_F(Scene, AMarkTheListLeavesOutKeepsItsMemo)
     EXPECT_EQ(scene.marks, (std::map<int, std::wstring>{{1, L"hidden memo"}, {2, L""}, {3, L"listed memo"}}));
     // Frame 2's mark has no memo to lose; whether the host gives it as null or "" is not known.
     EXPECT_EQ(scene.markCalls, (std::vector<int>{2}));
-    EXPECT_HAS(LogText(), L"already marked 2");
+    EXPECT_HAS(LogText(), L"、マーク済み 2、");
     EXPECT_EQ(report.marked, 1);
 }
 
@@ -467,8 +495,7 @@ TEST_F(Scene, OverlappingObjectsOnTwoLayersMarkASharedFrameOnce)
 
     EXPECT_EQ(scene.markCalls, (std::vector<int>{15, 16}));
     EXPECT_EQ(report.marked, 2);
-    EXPECT_HAS(LogText(), L"layer 2, start frame 11");
-    EXPECT_HAS(LogText(), L"marked 0, already marked 2");
+    EXPECT_HAS(LogText(), L"新しいマーク 0、マーク済み 2、範囲外 0（動画 30 fps、シーン 30 fps）。 レイヤー 2、開始フレーム 11: ");
 }
 
 TEST_F(Scene, TheFocusedObjectIsLeftAloneWhenThereIsASelection)
@@ -507,52 +534,62 @@ TEST_F(Scene, SceneCommandVisitsEveryLayerAndSaysWhatWentWrong)
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1, 32}));
     EXPECT_EQ(report.videos, 4);
     ASSERT_EQ(report.problems.size(), 2u);
-    std::wstring text = MessageText(CommandScope::Scene, report);
-    EXPECT_EQ(text.find(L"2 フレームにマークを付けました。\nMarked 2 frames.\n\n"), 0u) << text;
-    EXPECT_HAS(text, L"\n\nレイヤー 2、開始フレーム 1 (layer 2, start frame 1): " + Wide(skipped.file) +
-                         L"\nこのオブジェクトはスキップしました: 再生速度が 100 ではありません\n"
-                         L"This object was skipped: its playback speed is not 100.");
-    EXPECT_HAS(text, L"\n\nレイヤー 4、開始フレーム 11 (layer 4, start frame 11): " + Wide(missing) +
-                         L".txt\n動画の横にフレームリストがありません。\nThere is no frame list beside the video.");
+    EXPECT_EQ(Message(CommandScope::Scene, report),
+              L"2 フレームにマークを付けました。\n\n"
+              L"レイヤー 2、開始フレーム 1: " +
+                  Wide(skipped.file) + L"\n" + Ja(Text::SkipOtherSpeed) + L"\n\nレイヤー 4、開始フレーム 11: " +
+                  Wide(missing) + L".txt\n" + Ja(Text::ListMissing));
     EXPECT_EQ(scene.log.size(), 4u) << LogText();
+    EXPECT_EQ(scene.log[2], L"cueHarvest連携: " + Ja(Text::SkipOtherSpeed) + L" レイヤー 2、開始フレーム 1: " +
+                                Wide(skipped.file));
+    EXPECT_EQ(scene.logLevels, (std::vector<std::string>{"info", "info", "warn", "warn"}));
 }
 
 TEST_F(Scene, TheVideosOwnRateAndLength)
 {
-    // 20 s: past video frame 499, where 29.97 and 30 part.
-    FakeObject mismatch{0, 0, 599, true, Video("ntsc.ts", "1\n"), "0.000,20.000,再生範囲,0"};
+    FakeObject mismatch{0, 0, 29, true, Video("ntsc.ts", "1\n")};
     FakeObject unreadable{1, 0, 29, true, Video("unreadable.ts", "1\n")};
     FakeObject same{2, 0, 29, true, Video("thirty.ts", "1\n")};
-    scene.objects = {mismatch, unreadable, same};
+    FakeObject oneFrame{3, 0, 29, true, Video("one.ts", "0\n1\n")};
+    scene.objects = {mismatch, unreadable, same, oneFrame};
     scene.videos[Wide(mismatch.file)] = FakeVideo(30000, 1001, 1000);
     scene.videos[Wide(unreadable.file)] = FakeVideo(30, 1, 0);
-    scene.info.layer_max = 2;
+    scene.videos[Wide(oneFrame.file)] = FakeVideo(30, 1, 1);
+    scene.info.layer_max = 3;
 
     CommandReport report = Run(CommandScope::Scene);
 
-    EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
-    std::wstring text = MessageText(CommandScope::Scene, report);
-    EXPECT_HAS(text, Wide(mismatch.file) +
-                         L"\nこのオブジェクトはスキップしました: 動画のフレームレート（29.970 fps）がシーン（30 "
-                         L"fps）と違います。シーンの設定でフレームレートを動画に合わせてください\n"
-                         L"This object was skipped: the video's frame rate (29.970 fps) differs from the scene's (30 "
-                         L"fps); set the scene's frame rate to the video's.");
-    EXPECT_HAS(text, Wide(unreadable.file) +
-                         L"\nこのオブジェクトはスキップしました: 動画の情報を取得できません（ファイルがない、"
-                         L"読めない形式など）\nThis object was skipped: the editor cannot read this video's "
-                         L"information (a missing file, a format it cannot read, ...).");
-    EXPECT_HAS(LogText(), L"(動画 29.970 fps、シーン 30 fps / video 29.970 fps, scene 30 fps)\n");
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{1, 0}));  // frame 1 is past the one-frame video's end
+    EXPECT_HAS(LogText(), L"新しいマーク 1、マーク済み 0、範囲外 1（動画 30 fps、シーン 30 fps）。 レイヤー 4、");
+    std::wstring text = Message(CommandScope::Scene, report);
+    EXPECT_HAS(text, Wide(mismatch.file) + L"\n" +
+                         Ja(Text::SkipOtherRate, {{L"video_rate", L"29.970 fps"}, {L"scene_rate", L"30 fps"}}));
+    EXPECT_HAS(text, L"動画のフレームレート（29.970 fps）がシーン（30 fps）と違います。");
+    EXPECT_HAS(text, Wide(unreadable.file) + L"\n" + Ja(Text::SkipNoVideoInfo));
 
-    // Two rates that read alike are told apart by their fractions.
-    scene.videos[Wide(mismatch.file)] = FakeVideo(2997, 100, 1000000);
-    scene.info.rate = 30000;
-    scene.info.scale = 1001;
-    mismatch.position = "0.000,16683.333,再生範囲,0";
-    mismatch.end = 500000;
-    scene.objects = {mismatch};
-    report = Run(CommandScope::Scene);
-    EXPECT_HAS(MessageText(CommandScope::Scene, report),
-               L"the video's frame rate (29.970 fps (2997/100)) differs from the scene's (29.970 fps (30000/1001))");
+    // Two rates that read alike to three decimals are told apart by their
+    // fractions, however each is written.
+    struct Case {
+        FrameRate video;
+        FrameRate scene;
+        const wchar_t* videoText;
+        const wchar_t* sceneText;
+    };
+    const Case cases[] = {
+        {{2997, 100}, {30000, 1001}, L"29.970 fps (2997/100)", L"29.970 fps (30000/1001)"},
+        {{300001, 10000}, {30, 1}, L"30.000 fps (300001/10000)", L"30 fps (30/1)"},
+        {{30, 1}, {2999999, 100000}, L"30 fps (30/1)", L"30.000 fps (2999999/100000)"},
+    };
+    for (const Case& c : cases) {
+        scene.videos[Wide(mismatch.file)] = FakeVideo(c.video.rate, c.video.scale, 1000000);
+        scene.info.rate = c.scene.rate;
+        scene.info.scale = c.scene.scale;
+        scene.objects = {mismatch};
+        report = Run(CommandScope::Scene);
+        ASSERT_EQ(report.problems.size(), 1u);
+        EXPECT_HAS(report.problems[0],
+                   Ja(Text::SkipOtherRate, {{L"video_rate", c.videoText}, {L"scene_rate", c.sceneText}}));
+    }
 }
 
 TEST_F(Scene, NoCacheTableOrNoAnswerSkipsEveryVideo)
@@ -560,12 +597,12 @@ TEST_F(Scene, NoCacheTableOrNoAnswerSkipsEveryVideo)
     scene.objects = {{0, 0, 29, true, Video("a.ts", "1\n")}};
     scene.selected = {0};
     CommandReport report = Run(CommandScope::Selected, false);
-    EXPECT_HAS(MessageText(CommandScope::Selected, report), L"the editor cannot read this video's information");
-    EXPECT_EQ(MessageText(CommandScope::Selected, report).find(L"フレームにマークを付けました"), std::wstring::npos);
+    EXPECT_EQ(Message(CommandScope::Selected, report),
+              L"レイヤー 1、開始フレーム 1: " + Wide(scene.objects[0].file) + L"\n" + Ja(Text::SkipNoVideoInfo));
 
     scene.unknownVideosFail = true;
     report = Run(CommandScope::Selected);
-    EXPECT_HAS(MessageText(CommandScope::Selected, report), L"the editor cannot read this video's information");
+    EXPECT_HAS(Message(CommandScope::Selected, report), Ja(Text::SkipNoVideoInfo));
     EXPECT_TRUE(scene.markCalls.empty());
 }
 
@@ -585,10 +622,7 @@ TEST_F(Scene, APathThatIsNotFullIsNeitherAskedAboutNorOpened)
     EXPECT_TRUE(scene.markCalls.empty());
     EXPECT_TRUE(scene.infoAsked.empty());
     ASSERT_EQ(report.problems.size(), 3u);
-    EXPECT_HAS(report.problems[1], L"(layer 2, start frame 1): %AppData%\\a.ts\n"
-                                   L"このオブジェクトはスキップしました: 動画のパスが完全なパスではありません（%AppData% "
-                                   L"などの変数や相対パス）\nThis object was skipped: the video's path is not a full "
-                                   L"path (a folder variable such as %AppData%, or a relative path).");
+    EXPECT_EQ(report.problems[1], L"レイヤー 2、開始フレーム 1: %AppData%\\a.ts\n" + Ja(Text::SkipNotFullPath));
 }
 
 TEST_F(Scene, TheTwoHalvesOfASplitAreToldApart)
@@ -600,9 +634,7 @@ TEST_F(Scene, TheTwoHalvesOfASplitAreToldApart)
     CommandReport report = Run(CommandScope::Scene);
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
     ASSERT_EQ(report.problems.size(), 1u);
-    EXPECT_EQ(report.problems[0], L"レイヤー 1、開始フレーム 31 (layer 1, start frame 31): " + Wide(file) +
-                                      L"\nこのオブジェクトはスキップしました: 再生位置の開始がフレームの区切りにありません\n"
-                                      L"This object was skipped: its playback position starts between two frames.");
+    EXPECT_EQ(report.problems[0], L"レイヤー 1、開始フレーム 31: " + Wide(file) + L"\n" + Ja(Text::SkipStartBetweenFrames));
 
     // Where the editor put it, on the frame: the second half marks its part.
     scene.objects[1].position = "1.000,2.000,再生範囲,0";
@@ -621,15 +653,18 @@ TEST_F(Scene, ReadFailurePartwayKeepsTheWholeLinesAndSaysRunAgain)
         report = Run(CommandScope::Selected);
     }
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
-    std::wstring text = MessageText(CommandScope::Selected, report);
-    EXPECT_HAS(text, L"Reading the frame list failed partway");
-    ASSERT_EQ(scene.log.size(), 1u);  // one line a video, failure and counts together
-    EXPECT_HAS(scene.log[0], L"marked 1");
-    EXPECT_HAS(scene.log[0], L"failed partway");
+    std::wstring text = Message(CommandScope::Selected, report);
+    EXPECT_HAS(text, L"1 フレームにマークを付けました。\n\n");
+    EXPECT_HAS(text, Ja(Text::ListReadFailed));
+    ASSERT_EQ(scene.log.size(), 1u);  // one line a video, counts first, then what failed
+    EXPECT_EQ(scene.log[0].find(L"cueHarvest連携: 新しいマーク 1、マーク済み 0、範囲外 0（動画 30 fps、シーン 30 fps）。 " +
+                                Ja(Text::ListReadFailed) + L" レイヤー 1、"),
+              0u)
+        << scene.log[0];
 
     report = Run(CommandScope::Selected);
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(MessageText(CommandScope::Selected, report), L"");
+    EXPECT_EQ(Message(CommandScope::Selected, report), L"");
 }
 
 TEST_F(Scene, MessagesWhenNothingCouldBeDone)
@@ -637,20 +672,18 @@ TEST_F(Scene, MessagesWhenNothingCouldBeDone)
     scene.objects.push_back({0, 0, 29, false, ""});
     scene.selected = {0};
     CommandReport report = Run(CommandScope::Selected);
-    EXPECT_HAS(MessageText(CommandScope::Selected, report), L"None of the selected objects is a video");
+    EXPECT_EQ(Message(CommandScope::Selected, report), Ja(Text::NoVideoSelected));
 
     scene.selected.clear();  // nothing selected and nothing focused
     report = Run(CommandScope::Selected);
     EXPECT_EQ(report.videos, 0);
 
     report = Run(CommandScope::Scene);
-    EXPECT_HAS(MessageText(CommandScope::Scene, report), L"The scene has no video");
+    EXPECT_EQ(Message(CommandScope::Scene, report), Ja(Text::NoVideoInScene));
 
     CommandReport refused;
     refused.refused = true;
-    EXPECT_EQ(MessageText(CommandScope::Scene, refused),
-              L"AviUtl2 が今は編集を受け付けませんでした（出力中など）。もう一度実行してください。\n"
-              L"AviUtl2 did not accept the edit just now (while rendering output, say). Run the command again.");
+    EXPECT_EQ(Message(CommandScope::Scene, refused), Ja(Text::Refused));
     EXPECT_TRUE(scene.markCalls.empty());
 }
 
@@ -660,10 +693,84 @@ TEST_F(Scene, ManyProblemsPointToTheLog)
         scene.objects.push_back({n, 0, 29, true, Video("none" + std::to_string(n) + ".ts", std::nullopt)});
     }
     CommandReport report = Run(CommandScope::Scene);
-    std::wstring text = MessageText(CommandScope::Scene, report);
+    std::wstring text = Message(CommandScope::Scene, report);
     EXPECT_EQ(text.find(L"レイヤー 1、"), 0u) << text;  // nothing marked: no count line
-    EXPECT_HAS(text, L"2 more: see the editor's log.");
+    EXPECT_EQ(text.substr(text.rfind(L"\n\n")), L"\n\nほかに 2 件あります。AviUtl2 のログを見てください。");
     EXPECT_EQ(scene.log.size(), 10u);
+}
+
+TEST_F(Scene, OneFrameObjectsRightAfterAnotherAndAtFrameZero)
+{
+    FakeObject atZero{0, 0, 0, true, Video("zero.ts", "0\n")};
+    atZero.position = "0.000,0.033,再生範囲,0";
+    FakeObject next{0, 1, 1, true, Video("next.ts", "0\n")};
+    next.position = atZero.position;
+    FakeObject after{0, 2, 31, true, Video("after.ts", "0\n")};
+    scene.objects = {atZero, next, after};
+    CommandReport report = Run(CommandScope::Scene);
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(report.videos, 3);
+}
+
+TEST_F(Scene, AFileNameThatCannotBeRead)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {"empty", "", L"?"},
+        {"not UTF-8 (Shift_JIS)", dir.File("\x83\x72\x83\x66\x83\x49.ts"),
+         Wide(dir.File("")) + L"\xfffd\x72\xfffd\x66\xfffd\x49.ts"},
+    };
+    for (const Case& c : cases) {
+        scene.objects = {{0, 0, 29, true, c.file}};
+        scene.infoAsked.clear();
+        CommandReport report = Run(CommandScope::Scene);
+        ASSERT_EQ(report.problems.size(), 1u) << c.name;
+        EXPECT_EQ(report.problems[0], L"レイヤー 1、開始フレーム 1: " + c.shown + L"\n" + Ja(Text::SkipFileName)) << c.name;
+        EXPECT_TRUE(scene.infoAsked.empty()) << c.name;
+    }
+}
+
+TEST_F(Scene, ALoggerWithoutInfoOrWarnWritesThroughLog)
+{
+    scene.objects = {{0, 0, 29, true, Video("a.ts", "1\n")}, {1, 0, 29, true, Video("missing.ts", std::nullopt)}};
+    scene.logger.info = nullptr;
+    scene.logger.warn = nullptr;
+    Run(CommandScope::Scene);
+    EXPECT_EQ(scene.logLevels, (std::vector<std::string>{"log", "log"}));
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
+}
+
+TEST(ResultLostText, SaysWhatIsTrueWithoutAllocating)
+{
+    struct Case {
+        const char* name;
+        bool refused;
+        int marked;
+        Text text;
+    };
+    const Case cases[] = {
+        {"refused", true, 0, Text::Refused},
+        {"marked", false, 3, Text::ResultLostMarked},
+        {"marked nothing", false, 0, Text::ResultLostNothing},
+    };
+    for (const Case& c : cases) {
+        CommandReport report;
+        report.refused = c.refused;
+        report.marked = c.marked;
+        wchar_t text[512];
+        bool failed;
+        {
+            FailingAllocations failing(0);
+            ResultLostText(nullptr, report, text, sizeof text / sizeof text[0]);
+            failed = failing.Failed();
+        }
+        EXPECT_FALSE(failed) << c.name;
+        EXPECT_EQ(std::wstring(text), Say(nullptr, c.text)) << c.name;
+    }
 }
 
 // Memory runs out at each allocation the command makes, in turn: the command
@@ -706,10 +813,9 @@ TEST_F(Scene, RunningOutOfMemoryAtAnyPointEndsTheCommandCleanly)
         EXPECT_TRUE(std::equal(scene.markCalls.begin(), scene.markCalls.end(), allCalls.begin()));
         EXPECT_EQ(scene.marks[3], L"memo");
         EXPECT_EQ(report.marked, static_cast<int>(scene.markCalls.size()));
-        EXPECT_HAS(scene.log.back(), L"not enough memory");
-        std::wstring text = MessageText(CommandScope::Scene, report);
-        EXPECT_HAS(text, L"メモリが足りません");
-        EXPECT_HAS(text, L"not enough memory");
+        EXPECT_EQ(scene.log.back(), L"cueHarvest連携: " + Ja(Text::LogOutOfMemory));
+        std::wstring text = Message(CommandScope::Scene, report);
+        EXPECT_HAS(text, Ja(Text::OutOfMemory));
         EXPECT_EQ(text.find(L"フレームにマークを付けました") != std::wstring::npos, report.marked > 0) << text;
     }
 }

@@ -184,7 +184,7 @@ void Aviutl2Pass(benchmark::State& state, const List* list)
     scene.inSection = true;
     for (auto _ : state) {
         CommandReport report;
-        RunMarkCommand(&scene.section, &scene.cache, CommandScope::Selected, &scene.logger, &report);
+        RunMarkCommand(&scene.section, {&scene.cache, nullptr, &scene.logger}, CommandScope::Selected, &report);
         scene.log.clear();
         if (!report.problems.empty() || report.marked == 0) {
             state.SkipWithError("the command did not mark the list");

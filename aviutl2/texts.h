@@ -1,0 +1,78 @@
+// Every text the .aux2 shows its user, in the editor's language.
+//
+// Each is looked up whole, by its Japanese sentence, through the editor's
+// translate; the names in braces ({count}, {path}, ...) are filled in after,
+// so that each language puts them where its grammar wants them. A line break
+// in a key is the two characters \n, as the editor's language files write it,
+// and becomes one after the lookup. With no handle, no translate, or no text
+// for a key, the text is the Japanese. The plug-in's name and information
+// text are not translated; the menu names the editor translates itself.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+
+#include "aviutl2_abi.h"
+
+enum class Text : unsigned char {
+    // Message boxes.
+    Refused,
+    NoVideoSelected,
+    NoVideoInScene,
+    NoNewMarks,
+    MarkedOne,
+    MarkedMany,  // {count}
+    MoreInLog,   // {count}
+    OutOfMemory,
+    ResultLostMarked,   // the result could not be shown, after marks were set
+    ResultLostNothing,  // ... after none were
+    // Where a problem or a log line is: {layer}, {frame} (1-based), {path}.
+    Object,
+    // Problems with a list.
+    ListMissing,
+    ListBusy,
+    ListCannotOpen,
+    ListReadFailed,
+    // Objects skipped, and why.
+    SkipFileName,
+    SkipNotFullPath,
+    SkipSceneRate,
+    SkipObjectSpan,
+    SkipSpeedUnreadable,
+    SkipOtherSpeed,
+    SkipPositionUnreadable,
+    SkipStaticPosition,
+    SkipOtherMovement,
+    SkipNoVideoInfo,
+    SkipOtherRate,  // {video_rate}, {scene_rate}
+    SkipStartBeforeVideo,
+    SkipSceneRateTooHigh,
+    SkipStartBetweenFrames,
+    SkipSpanMismatch,
+    // The log: one video's counts ({marked}, {already}, {outside},
+    // {video_rate}, {scene_rate}); running out of memory.
+    LogCounts,
+    LogOutOfMemory,
+    Count
+};
+
+// The Japanese key of a text.
+const wchar_t* TextKey(Text text);
+
+struct Fill {
+    const wchar_t* name;  // without its braces
+    std::wstring value;
+};
+
+// The text in the editor's language with its names filled in. What fills a
+// name is never read for names itself. Allocates, and so may throw.
+std::wstring Say(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fills = {});
+
+// The same for a text without names, into buffer (cut to fit, always ended),
+// allocating nothing: for when memory has run out.
+void SayInto(CONFIG_HANDLE* config, Text text, wchar_t* buffer, size_t size);
+
+// The menu names, which the editor looks up in the same language file.
+extern const wchar_t menuSelected[];
+extern const wchar_t menuScene[];

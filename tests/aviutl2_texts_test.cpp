@@ -1,0 +1,296 @@
+// What the AviUtl2 plug-in says, in Japanese without a language and in
+// English through the shipped language file, read as the editor reads it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aviutl2_fake_editor.h"
+#include "language_file.h"
+#include "mark_command.h"
+#include "temp_dir.h"
+#include "texts.h"
+#include "wide_text.h"
+
+namespace {
+
+std::vector<Text> AllTexts()
+{
+    std::vector<Text> all;
+    for (int n = 0; n < static_cast<int>(Text::Count); ++n) {
+        all.push_back(static_cast<Text>(n));
+    }
+    return all;
+}
+
+std::string Utf8(const std::wstring& wide)
+{
+    std::string out;
+    for (size_t at = 0; at < wide.size(); ++at) {
+        char32_t point = static_cast<char32_t>(wide[at]);
+        if (sizeof(wchar_t) == 2 && point >= 0xD800 && point < 0xDC00 && at + 1 < wide.size()) {
+            point = 0x10000 + ((point - 0xD800) << 10) + (static_cast<char32_t>(wide[++at]) - 0xDC00);
+        }
+        if (point < 0x80) {
+            out += static_cast<char>(point);
+        } else if (point < 0x800) {
+            out += static_cast<char>(0xC0 | point >> 6);
+            out += static_cast<char>(0x80 | (point & 0x3F));
+        } else if (point < 0x10000) {
+            out += static_cast<char>(0xE0 | point >> 12);
+            out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | point >> 18);
+            out += static_cast<char>(0x80 | (point >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (point & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string ReadFile(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+const LanguageFile& English()
+{
+    static const LanguageFile file = ReadLanguageFile(ReadFile(ENGLISH_FILE));
+    return file;
+}
+
+const char section[] = "cueharvest_link.aux2";
+
+// Kana, kanji, and the full-width forms and punctuation Japanese text uses.
+bool IsJapanese(wchar_t c)
+{
+    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// text without the parts that may be Japanese whatever the language: the
+// plug-in's name, and the user's own data.
+std::wstring WithoutOwnNames(std::wstring text, const std::vector<std::wstring>& paths)
+{
+    std::vector<std::wstring> names = paths;
+    names.push_back(pluginName);
+    for (const std::wstring& name : names) {
+        for (size_t at = name.empty() ? std::wstring::npos : text.find(name); at != std::wstring::npos;
+             at = text.find(name, at)) {
+            text.erase(at, name.size());
+        }
+    }
+    return text;
+}
+
+#define EXPECT_NO_JAPANESE(text, paths)                                                                   \
+    do {                                                                                                  \
+        std::wstring rest = WithoutOwnNames((text), (paths));                                             \
+        EXPECT_TRUE(std::none_of(rest.begin(), rest.end(), IsJapanese)) << Utf8(text);                    \
+    } while (0)
+
+// Values for every name any text holds.
+const std::initializer_list<Fill>& SampleFills()
+{
+    static const std::initializer_list<Fill> fills = {
+        {L"count", L"12"},          {L"layer", L"3"},           {L"frame", L"201"},
+        {L"path", L"C:\\rec\\a.ts"}, {L"video_rate", L"29.970 fps"}, {L"scene_rate", L"30 fps"},
+        {L"marked", L"4"},          {L"already", L"5"},         {L"outside", L"6"},
+    };
+    return fills;
+}
+
+TEST(Texts, JapaneseWithoutALanguage)
+{
+    struct Case {
+        Text text;
+        const wchar_t* japanese;  // with SampleFills
+    };
+    const Case cases[] = {
+        {Text::Refused, L"AviUtl2 が編集を受け付けませんでした（出力中など）。マークは付けていません。\n"
+                        L"少し待ってから、もう一度実行してください。"},
+        {Text::NoVideoSelected, L"選択したオブジェクトに動画ファイルのオブジェクトがありません。"},
+        {Text::NoVideoInScene, L"シーンに動画ファイルのオブジェクトがありません。"},
+        {Text::NoNewMarks,
+         L"新しく付けたマークはありません。リストのフレームはすべてマーク済みか、オブジェクトの範囲外でした。"},
+        {Text::MarkedOne, L"1 フレームにマークを付けました。"},
+        {Text::MarkedMany, L"12 フレームにマークを付けました。"},
+        {Text::MoreInLog, L"ほかに 12 件あります。AviUtl2 のログを見てください。"},
+        {Text::OutOfMemory, L"メモリが足りないため、コマンドを途中で止めました。\nそれまでに付けたマークは残っています。"},
+        {Text::ResultLostMarked, L"マークを付けましたが、メモリが足りないため結果を表示できません。"},
+        {Text::ResultLostNothing, L"マークは付けていません。メモリが足りないため理由を表示できません。"},
+        {Text::Object, L"レイヤー 3、開始フレーム 201: C:\\rec\\a.ts"},
+        {Text::ListMissing, L"動画と同じフォルダにフレームリストがありません。"},
+        {Text::ListBusy, L"フレームリストは書き込み中です。書き終わってから、もう一度実行してください。"},
+        {Text::ListCannotOpen, L"フレームリストを開けません（アクセス権がない、フォルダであるなど）。"},
+        {Text::ListReadFailed, L"フレームリストの読み込みが途中で失敗しました。読めた行のフレームにはマークを付けました。"
+                               L"もう一度実行してください。"},
+        {Text::SkipFileName, L"このオブジェクトはスキップしました。動画のファイル名を読み取れません。"},
+        {Text::SkipNotFullPath, L"このオブジェクトはスキップしました。動画のパスが完全なパスではありません"
+                                L"（%AppData% などの変数や相対パス）。"},
+        {Text::SkipSceneRate, L"このオブジェクトはスキップしました。シーンのフレームレートを取得できません。"},
+        {Text::SkipObjectSpan, L"このオブジェクトはスキップしました。オブジェクトの長さを取得できません。"},
+        {Text::SkipSpeedUnreadable, L"このオブジェクトはスキップしました。再生速度の値を読み取れません。"},
+        {Text::SkipOtherSpeed, L"このオブジェクトはスキップしました。再生速度が 100 ではありません。"},
+        {Text::SkipPositionUnreadable, L"このオブジェクトはスキップしました。再生位置の値を読み取れません。"},
+        {Text::SkipStaticPosition, L"このオブジェクトはスキップしました。再生位置が「移動無し」です。"},
+        {Text::SkipOtherMovement, L"このオブジェクトはスキップしました。再生位置の移動方法が「再生範囲」ではありません。"},
+        {Text::SkipNoVideoInfo, L"このオブジェクトはスキップしました。AviUtl2 が動画の情報を読めません"
+                                L"（ファイルがない、読めない形式など）。"},
+        {Text::SkipOtherRate, L"このオブジェクトはスキップしました。動画のフレームレート（29.970 fps）がシーン（30 fps）"
+                              L"と違います。シーンの設定で、フレームレートを動画と同じ値にしてください。"},
+        {Text::SkipStartBeforeVideo, L"このオブジェクトはスキップしました。再生位置の開始が動画の先頭より前です。"},
+        {Text::SkipSceneRateTooHigh, L"このオブジェクトはスキップしました。シーンのフレームレートが 1000 fps を"
+                                     L"超えているため、再生位置（秒の小数 3 桁）からは開始のフレームを決められません。"},
+        {Text::SkipStartBetweenFrames, L"このオブジェクトはスキップしました。再生位置の開始がフレームの区切りにありません。"},
+        {Text::SkipSpanMismatch, L"このオブジェクトはスキップしました。再生位置の範囲がオブジェクトの長さと合いません。"},
+        {Text::LogCounts, L"新しいマーク 4、マーク済み 5、範囲外 6（動画 29.970 fps、シーン 30 fps）。"},
+        {Text::LogOutOfMemory, L"メモリが足りないため、コマンドを途中で止めました。"},
+    };
+    std::set<Text> seen;
+    FakeScene scene;
+    for (const Case& c : cases) {
+        seen.insert(c.text);
+        EXPECT_EQ(Say(nullptr, c.text, SampleFills()), c.japanese) << Utf8(TextKey(c.text));
+        // A config without translate, or whose translate gives nothing, is no language either.
+        auto translate = scene.config.translate;
+        scene.config.translate = nullptr;
+        EXPECT_EQ(Say(&scene.config, c.text, SampleFills()), c.japanese) << Utf8(TextKey(c.text));
+        scene.config.translate = translate;
+        scene.translateGivesNull = true;
+        EXPECT_EQ(Say(&scene.config, c.text, SampleFills()), c.japanese) << Utf8(TextKey(c.text));
+        scene.translateGivesNull = false;
+    }
+    EXPECT_EQ(seen.size(), AllTexts().size()) << "a text without its Japanese in the table";
+}
+
+TEST(Texts, NamesAndLineBreaksAreFilledAfterTranslatingAndNeverFromAValue)
+{
+    FakeScene scene;
+    scene.language[TextKey(Text::Object)] = L"{path}\\n(layer {layer}, frame {frame}, {unknown})";
+    std::wstring odd = L"C:\\new\\{layer}\\n.ts";
+    const std::wstring expected = odd + L"\n(layer 3, frame 201, {unknown})";
+    for (bool breaks : {false, true}) {
+        scene.translateBreaksLines = breaks;
+        EXPECT_EQ(Say(&scene.config, Text::Object, {{L"layer", L"3"}, {L"frame", L"201"}, {L"path", odd}}), expected);
+    }
+    EXPECT_EQ(scene.translateAsked.back(), TextKey(Text::Object));
+
+    wchar_t cut[8];
+    SayInto(&scene.config, Text::Object, cut, sizeof cut / sizeof cut[0]);
+    EXPECT_EQ(std::wstring(cut), L"{path}\n");
+}
+
+TEST(EnglishFile, HoldsEveryTextAsTheEditorReadsIt)
+{
+    const LanguageFile& file = English();
+    EXPECT_TRUE(file.faults.empty()) << ::testing::PrintToString(file.faults);
+    ASSERT_EQ(file.sections.size(), 1u);
+    ASSERT_EQ(file.sections.count(section), 1u);
+    const std::map<std::string, std::string>& entries = file.sections.at(section);
+
+    std::set<std::string> keys = {Utf8(menuSelected), Utf8(menuScene)};
+    for (Text text : AllTexts()) {
+        keys.insert(Utf8(TextKey(text)));
+    }
+    for (const std::string& key : keys) {
+        auto entry = entries.find(key);
+        if (entry == entries.end()) {
+            ADD_FAILURE() << "no English for " << key;
+            continue;
+        }
+        std::vector<std::string> inKey = Placeholders(key);
+        std::vector<std::string> inValue = Placeholders(entry->second);
+        std::sort(inKey.begin(), inKey.end());
+        std::sort(inValue.begin(), inValue.end());
+        EXPECT_EQ(inKey, inValue) << key;
+        EXPECT_NO_JAPANESE(WideFromUtf8(entry->second.c_str()), std::vector<std::wstring>());
+    }
+    for (const auto& entry : entries) {
+        EXPECT_EQ(keys.count(entry.first), 1u) << "a key the plug-in never looks up: " << entry.first;
+    }
+    EXPECT_EQ(entries.at(Utf8(menuSelected)), "Mark frames from the cueHarvest list");
+    EXPECT_EQ(entries.at(Utf8(menuScene)), "Mark frames from the cueHarvest list (all videos)");
+}
+
+// Whether the editor keeps a space at either end of a key is not known.
+TEST(Texts, KeysHaveNoSpaceAtEitherEnd)
+{
+    for (Text text : AllTexts()) {
+        std::wstring key = TextKey(text);
+        ASSERT_FALSE(key.empty());
+        EXPECT_NE(key.front(), L' ') << Utf8(key);
+        EXPECT_NE(key.back(), L' ') << Utf8(key);
+    }
+}
+
+// Every box and log line of the commands, through a translate made from the
+// shipped English file: no Japanese but the plug-in's name and the paths.
+TEST(EnglishFile, EveryMessageOfTheCommandsIsEnglish)
+{
+    FakeScene scene;
+    for (const auto& entry : English().sections.at(section)) {
+        scene.language[WideFromUtf8(entry.first.c_str())] = WideFromUtf8(entry.second.c_str());
+    }
+    for (Text text : AllTexts()) {
+        EXPECT_NO_JAPANESE(Say(&scene.config, text, SampleFills()), std::vector<std::wstring>());
+    }
+
+    TempDir dir;
+    std::string marked = dir.Write("録画.ts.txt", "1\n2\n");
+    marked.resize(marked.size() - 4);
+    std::string missing = dir.File("ない.ts");
+    FakeObject fast{2, 0, 29, true, dir.File("速い.ts")};
+    fast.speed = "200.00";
+    FakeObject ntsc{3, 0, 29, true, dir.File("ntsc.ts")};
+    scene.videos[WideFromUtf8(ntsc.file.c_str())] = FakeVideo(30000, 1001, 1000);
+    scene.objects = {{0, 0, 29, true, marked}, {1, 0, 29, true, missing}, fast, ntsc, {4, 0, 29, true, "相対.ts"},
+                     {5, 0, 29, true, ""}};
+    std::vector<std::wstring> paths;
+    for (const FakeObject& object : scene.objects) {
+        paths.push_back(WideFromUtf8(object.file.c_str()));
+    }
+    HostTables host{&scene.cache, &scene.config, &scene.logger};
+    auto run = [&](CommandScope scope) {
+        CommandReport report;
+        scene.inSection = true;
+        RunMarkCommand(&scene.section, host, scope, &report);
+        scene.inSection = false;
+        return MessageText(&scene.config, scope, report);
+    };
+
+    std::wstring text = run(CommandScope::Scene);
+    EXPECT_EQ(text.find(L"Marked 2 frames.\n\nLayer 2, start frame 1: " + paths[1] +
+                        L".txt\nThere is no frame list in the video's folder."),
+              0u)
+        << Utf8(text);
+    EXPECT_NE(text.find(L"the video's frame rate (29.970 fps) is not the scene's (30 fps)"), std::wstring::npos);
+    EXPECT_NO_JAPANESE(text, paths);
+    ASSERT_EQ(scene.log.size(), 6u);
+    EXPECT_EQ(scene.log[0], L"cueHarvest連携: New marks 2, already marked 0, outside the object 0 (video 30 fps, "
+                            L"scene 30 fps). Layer 1, start frame 1: " +
+                                paths[0] + L".txt");
+    for (const std::wstring& line : scene.log) {
+        EXPECT_NO_JAPANESE(line, paths);
+    }
+
+    EXPECT_EQ(run(CommandScope::Selected), L"None of the selected objects is a VideoFile object.");
+    scene.objects = {{0, 0, 29, true, marked}};
+    EXPECT_EQ(run(CommandScope::Scene),
+              L"No new marks: every frame of the lists was already marked or outside its object.");
+    CommandReport refused;
+    refused.refused = true;
+    EXPECT_EQ(MessageText(&scene.config, CommandScope::Scene, refused),
+              L"AviUtl2 did not accept the edit (while rendering output, for example). No frame was marked.\n"
+              L"Wait a moment, then run the command again.");
+}
+
+}  // namespace
