@@ -5,7 +5,9 @@
 // owner, and closes it.
 //
 // Each video has its own frame rate and length, which the plug-in can have only
-// through the cache table.
+// through the cache table. The commands run once with the editor in Japanese,
+// then again in English, with a translate made from the package's own
+// English file.
 //
 // Usage: aviutl2_host.exe <plug-in .aux2> <work folder>
 
@@ -22,6 +24,7 @@
 #include "aviutl2_abi.h"
 #include "aviutl2_fake_editor.h"
 #include "host_checks.h"
+#include "language_file.h"
 
 #define WIDE_TEXT(text) L##text
 #define WIDE(text) WIDE_TEXT(text)
@@ -147,6 +150,8 @@ void BuildTables()
     Traps<3>(&section);
     cache = scene.cache;
     Traps<4>(&cache);
+    // translate knows its handle: the scene's own.
+    Traps<5>(&scene.config);
 }
 
 // --- The plug-in's file opens, seen through its import table -------------
@@ -271,6 +276,67 @@ void WriteList(const std::wstring& path, const std::string& bytes)
     ::CloseHandle(file);
 }
 
+std::wstring Wide(const std::string& utf8)
+{
+    int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.c_str(), -1, nullptr, 0);
+    std::wstring text(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.c_str(), -1, text.data(), size);
+    text.resize(text.size() - 1);
+    return text;
+}
+
+// The English file's plug-in section, as the editor reads it.
+bool LoadEnglish()
+{
+    std::string bytes;
+    if (FILE* file = std::fopen(ENGLISH_FILE, "rb")) {
+        char block[4096];
+        for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) {
+            bytes.append(block, got);
+        }
+        std::fclose(file);
+    }
+    LanguageFile english = ReadLanguageFile(bytes);
+    for (const std::string& fault : english.faults) {
+        Fail("the English file: %s", fault.c_str());
+    }
+    auto section = english.sections.find("cueharvest_link.aux2");
+    if (section == english.sections.end() || section->second.empty()) {
+        Fail("the English file %s has no [cueharvest_link.aux2] entries", ENGLISH_FILE);
+        return false;
+    }
+    for (const auto& entry : section->second) {
+        scene.language[Wide(entry.first)] = Wide(entry.second);
+    }
+    return true;
+}
+
+// Kana, kanji, and the full-width forms and punctuation of Japanese text.
+bool IsJapanese(wchar_t c)
+{
+    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Fails on any Japanese in text but the plug-in's name and the paths.
+void CheckEnglish(std::wstring text, const std::vector<std::wstring>& paths, const char* what)
+{
+    std::vector<std::wstring> names = paths;
+    names.push_back(L"cueHarvest連携");
+    for (const std::wstring& name : names) {
+        for (size_t at = name.empty() ? std::wstring::npos : text.find(name); at != std::wstring::npos;
+             at = text.find(name, at)) {
+            text.erase(at, name.size());
+        }
+    }
+    for (wchar_t c : text) {
+        if (IsJapanese(c)) {
+            Fail("Japanese left in an English %s: '%s'", what, Utf8(text).c_str());
+            return;
+        }
+    }
+}
+
 std::wstring FullPath(const std::wstring& path)
 {
     wchar_t full[4096];
@@ -392,19 +458,21 @@ int wmain(int argc, wchar_t** argv)
     }
     auto initializeLogger = Export<void (*)(LOG_HANDLE*)>(plugin, "InitializeLogger");
     auto initializeCache = Export<void (*)(CACHE_HANDLE*)>(plugin, "InitializeCache");
+    auto initializeConfig = Export<void (*)(CONFIG_HANDLE*)>(plugin, "InitializeConfig");
     auto requiredVersion = Export<uint32_t (*)()>(plugin, "RequiredVersion");
     auto initializePlugin = Export<bool (*)(uint32_t)>(plugin, "InitializePlugin");
     auto commonTable = Export<COMMON_PLUGIN_TABLE* (*)()>(plugin, "GetCommonPluginTable");
     auto registerPlugin = Export<void (*)(HOST_APP_TABLE*)>(plugin, "RegisterPlugin");
-    if (!initializeLogger || !initializeCache || !requiredVersion || !initializePlugin || !commonTable || !registerPlugin) {
+    if (!initializeLogger || !initializeCache || !initializeConfig || !requiredVersion || !initializePlugin || !commonTable || !registerPlugin) {
         std::printf("FAILED: an export is missing\n");
         return 1;
     }
     CHECK(HookCreateFileW(plugin));
 
-    // As the editor: logger and cache, version, then registration.
+    // As the editor: logger, config and cache, version, then registration.
     BuildTables();
     initializeLogger(&scene.logger);
+    initializeConfig(&scene.config);
     initializeCache(&cache);
     CHECK(requiredVersion() == 2010400);
     CHECK(!initializePlugin(2010300));
@@ -471,7 +539,7 @@ int wmain(int argc, wchar_t** argv)
     std::wstring unreadable = work + L"\\unreadable.ts";
     WriteList(unreadable + L".txt", "1\n");
 
-    scene.objects = {
+    const std::vector<FakeObject> allObjects = {
         {0, 0, 29, true, video(japanese, 30, 1, 1000)},
         {1, 100, 129, true, video(longPath, 30, 1, 1000)},
         {2, 200, 229, true, video(trimmed, 30, 1, 1000), "0.500,1.500,再生範囲,0"},
@@ -483,8 +551,12 @@ int wmain(int argc, wchar_t** argv)
         {8, 1400, 1429, true, Utf8(unreadable)},
         {9, 1500, 1529, true, video(unicode, 30, 1, 1000)},
     };
+    const std::vector<std::wstring> paths = {japanese, longPath, trimmed, skipped, missing,
+                                             busy,     ntsc,     unreadable, unicode};
     // Frame 12's mark is one the host's list leaves out; only its memo shows it.
-    scene.marks = {{5, L"メモ"}, {12, L"隠れたメモ"}};
+    const std::map<int, std::wstring> firstMarks = {{5, L"メモ"}, {12, L"隠れたメモ"}};
+    scene.objects = allObjects;
+    scene.marks = firstMarks;
     scene.marksUnlisted = {12};
 
     scene.selected = {0};
@@ -493,10 +565,9 @@ int wmain(int argc, wchar_t** argv)
     CHECK(scene.marks[5] == L"メモ" && scene.marks[12] == L"隠れたメモ");
     CHECK(boxes.empty());
     CHECK(scene.log.size() == 1);
-    CHECK_CONTAINS(AllLog(), L"cueHarvest連携: レイヤー 1、開始フレーム 1 (layer 1, start frame 1): " + japanese +
-                                 L".txt: ");
-    CHECK_CONTAINS(AllLog(), L"marked 2, already marked 2, outside the object 1 (動画 30 fps、シーン 30 fps / "
-                             L"video 30 fps, scene 30 fps)");
+    CHECK(AllLog() == L"cueHarvest連携: 新しいマーク 2、マーク済み 2、範囲外 1（動画 30 fps、シーン 30 fps）。 "
+                      L"レイヤー 1、開始フレーム 1: " +
+                          japanese + L".txt\n");
     CHECK((scene.infoAsked == std::vector<std::wstring>{japanese}));
     OpenedWithPrefix(japanese + L".txt");
 
@@ -505,7 +576,7 @@ int wmain(int argc, wchar_t** argv)
     Run(selectedCommand, "a path outside Shift_JIS, with surrogate pairs");
     CHECK((scene.markCalls == std::vector<int>{1503, 1504}));
     CHECK((scene.infoAsked == std::vector<std::wstring>{unicode}));
-    CHECK_CONTAINS(AllLog(), unicode + L".txt: ");
+    CHECK_CONTAINS(AllLog(), L": " + unicode + L".txt\n");
     OpenedWithPrefix(unicode + L".txt");
 
     scene.selected.clear();
@@ -513,28 +584,26 @@ int wmain(int argc, wchar_t** argv)
     Run(selectedCommand, "focused video with a trimmed head");
     CHECK((scene.markCalls == std::vector<int>{200, 205}));
     CHECK(boxes.empty());
-    CHECK_CONTAINS(AllLog(), L"marked 2, already marked 0, outside the object 1");
+    CHECK_CONTAINS(AllLog(), L"新しいマーク 2、マーク済み 0、範囲外 1（");
 
     scene.selected = {7, 8};
     Run(selectedCommand, "a video of another rate, and one the editor cannot read");
     CHECK(scene.markCalls.empty());
     std::wstring box = OneBox();
-    CHECK(box == L"レイヤー 8、開始フレーム 701 (layer 8, start frame 701): " + ntsc +
-                     L"\nこのオブジェクトはスキップしました: 動画のフレームレート（29.970 fps）がシーン（30 fps）と違います。"
-                     L"シーンの設定でフレームレートを動画に合わせてください\nThis object was skipped: the video's "
-                     L"frame rate (29.970 fps) differs from the scene's (30 fps); set the scene's frame rate to the "
-                     L"video's.\n\nレイヤー 9、開始フレーム 1401 (layer 9, start frame 1401): " +
+    CHECK(box == L"レイヤー 8、開始フレーム 701: " + ntsc +
+                     L"\nこのオブジェクトはスキップしました。動画のフレームレート（29.970 fps）がシーン（30 fps）と"
+                     L"違います。シーンの設定で、フレームレートを動画と同じ値にしてください。\n\n"
+                     L"レイヤー 9、開始フレーム 1401: " +
                      unreadable +
-                     L"\nこのオブジェクトはスキップしました: 動画の情報を取得できません（ファイルがない、読めない形式など）\n"
-                     L"This object was skipped: the editor cannot read this video's information (a missing file, a "
-                     L"format it cannot read, ...).");
-    CHECK_CONTAINS(AllLog(), L"(動画 29.970 fps、シーン 30 fps / video 29.970 fps, scene 30 fps)");
+                     L"\nこのオブジェクトはスキップしました。AviUtl2 が動画の情報を読めません（ファイルがない、"
+                     L"読めない形式など）。");
+    CHECK(scene.log.size() == 2 && scene.log[0].find(L"cueHarvest連携: このオブジェクトはスキップしました。動画の"
+                                                     L"フレームレート（29.970 fps）がシーン（30 fps）と違います。") == 0);
 
     scene.selected = {4};
     Run(selectedCommand, "no video among the selected");
     CHECK(scene.markCalls.empty());
-    CHECK(OneBox() == L"選択したオブジェクトに動画ファイルのオブジェクトがありません。\n"
-                      L"None of the selected objects is a video file object.");
+    CHECK(OneBox() == L"選択したオブジェクトに動画ファイルのオブジェクトがありません。");
 
     HANDLE writer = ::CreateFileW((busy + L".txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
@@ -544,17 +613,15 @@ int wmain(int argc, wchar_t** argv)
     CHECK((scene.markCalls == std::vector<int>{101}));
     CHECK(OpenedWithPrefix(longPath + L".txt"));
     CHECK(scene.log.size() == 9);
-    CHECK_CONTAINS(AllLog(), longPath + L".txt: ");
+    CHECK_CONTAINS(AllLog(), L": " + longPath + L".txt\n");
     box = OneBox();
-    CHECK(box.find(L"1 フレームにマークを付けました。\nMarked 1 frame.\n\n") == 0);
-    CHECK_CONTAINS(box, L"レイヤー 4、開始フレーム 301 (layer 4, start frame 301): " + skipped +
-                            L"\nこのオブジェクトはスキップしました: 再生速度が 100 ではありません\n"
-                            L"This object was skipped: its playback speed is not 100.");
-    CHECK_CONTAINS(box, L"レイヤー 6、開始フレーム 501 (layer 6, start frame 501): " + missing +
-                            L".txt\n動画の横にフレームリストがありません。\nThere is no frame list beside the video.");
-    CHECK_CONTAINS(box, L"レイヤー 7、開始フレーム 601 (layer 7, start frame 601): " + busy +
-                            L".txt\nフレームリストは書き込み中です。書き終わってから、もう一度実行してください。\n"
-                            L"The frame list is being written. Run the command again when it is done.");
+    CHECK(box.find(L"1 フレームにマークを付けました。\n\n") == 0);
+    CHECK_CONTAINS(box, L"レイヤー 4、開始フレーム 301: " + skipped +
+                            L"\nこのオブジェクトはスキップしました。再生速度が 100 ではありません。");
+    CHECK_CONTAINS(box, L"レイヤー 6、開始フレーム 501: " + missing +
+                            L".txt\n動画と同じフォルダにフレームリストがありません。");
+    CHECK_CONTAINS(box, L"レイヤー 7、開始フレーム 601: " + busy +
+                            L".txt\nフレームリストは書き込み中です。書き終わってから、もう一度実行してください。");
 
     Run(sceneCommand, "the scene again, with the list written");
     CHECK((scene.markCalls == std::vector<int>{607}));
@@ -565,21 +632,65 @@ int wmain(int argc, wchar_t** argv)
     CHECK((scene.markCalls == std::vector<int>{303}));
     Run(sceneCommand, "and again");
     CHECK(scene.markCalls.empty());
-    CHECK(OneBox() == L"新しく付けたマークはありません。リストのフレームはすべてマーク済みか、オブジェクトの範囲外でした。\n"
-                      L"No new marks: every frame of the lists was already marked or outside its object.");
+    CHECK(OneBox() == L"新しく付けたマークはありません。リストのフレームはすべてマーク済みか、オブジェクトの範囲外でした。");
 
     rendering = true;
     Run(sceneCommand, "while the editor takes no edit");
     rendering = false;
     CHECK(scene.markCalls.empty());
-    CHECK(OneBox() == L"AviUtl2 が今は編集を受け付けませんでした（出力中など）。もう一度実行してください。\n"
-                      L"AviUtl2 did not accept the edit just now (while rendering output, say). Run the command again.");
+    CHECK(OneBox() == L"AviUtl2 が編集を受け付けませんでした（出力中など）。マークは付けていません。\n"
+                      L"少し待ってから、もう一度実行してください。");
 
     scenario = "end";
     std::map<int, std::wstring> expected = {{0, L""},   {5, L"メモ"}, {12, L"隠れたメモ"}, {29, L""},
                                             {101, L""}, {200, L""},  {205, L""},        {303, L""},
                                             {607, L""}, {1503, L""}, {1504, L""}};
     CHECK(scene.marks == expected);
+
+    // The same scene with the editor in English: every box and log line in
+    // English alone, but for the plug-in's name and the paths.
+    scenario = "English";
+    CHECK(LoadEnglish());
+    scene.objects = allObjects;
+    scene.marks = firstMarks;
+    auto checkEnglish = [&]() {
+        for (const Box& shown : boxes) {
+            CheckEnglish(shown.text, paths, "box");
+        }
+        for (const std::wstring& line : scene.log) {
+            CheckEnglish(line, paths, "log line");
+        }
+    };
+    scene.selected = {7, 8};
+    Run(selectedCommand, "English: a video of another rate, and one the editor cannot read");
+    checkEnglish();
+    CHECK(OneBox() == L"Layer 8, start frame 701: " + ntsc +
+                          L"\nThis object was skipped: the video's frame rate (29.970 fps) is not the scene's (30 "
+                          L"fps). In SettingScene, set the frame rate to the video's.\n\nLayer 9, start frame 1401: " +
+                          unreadable +
+                          L"\nThis object was skipped: AviUtl2 cannot read the video's information (a missing "
+                          L"file, a format it cannot read, ...).");
+    scene.selected = {4};
+    Run(selectedCommand, "English: no video among the selected");
+    checkEnglish();
+    CHECK(OneBox() == L"None of the selected objects is a VideoFile object.");
+    writer = ::CreateFileW((busy + L".txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    Run(sceneCommand, "English: every video of the scene");
+    ::CloseHandle(writer);
+    checkEnglish();
+    CHECK(scene.log.size() == 9);
+    CHECK_CONTAINS(OneBox(), L"Layer 7, start frame 601: " + busy +
+                                 L".txt\nThe frame list is being written. Run the command again when it is done.");
+    CHECK(scene.log[0] == L"cueHarvest連携: New marks 2, already marked 2, outside the object 1 (video 30 fps, scene "
+                          L"30 fps). Layer 1, start frame 1: " +
+                              japanese + L".txt");
+    rendering = true;
+    Run(sceneCommand, "English: while the editor takes no edit");
+    rendering = false;
+    CHECK(OneBox() == L"AviUtl2 did not accept the edit (while rendering output, for example). No frame was "
+                      L"marked.\nWait a moment, then run the command again.");
+
     ::SetEvent(stopWatching);
     ::WaitForSingleObject(watcher, 10000);
     std::printf("aviutl2 host checks %s: %d failure(s)\n", failures == 0 ? "passed" : "FAILED", failures);
