@@ -69,32 +69,12 @@ const LanguageFile& English()
 
 const char section[] = "cueharvest_link.aux2";
 
-// Kana, kanji, and the full-width forms and punctuation Japanese text uses.
-bool IsJapanese(wchar_t c)
-{
-    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF);
-}
-
-// text without the parts that may be Japanese whatever the language: the
-// plug-in's name, and the user's own data.
-std::wstring WithoutOwnNames(std::wstring text, const std::vector<std::wstring>& paths)
-{
-    std::vector<std::wstring> names = paths;
-    names.push_back(pluginName);
-    for (const std::wstring& name : names) {
-        for (size_t at = name.empty() ? std::wstring::npos : text.find(name); at != std::wstring::npos;
-             at = text.find(name, at)) {
-            text.erase(at, name.size());
-        }
-    }
-    return text;
-}
-
-#define EXPECT_NO_JAPANESE(text, paths)                                                                   \
-    do {                                                                                                  \
-        std::wstring rest = WithoutOwnNames((text), (paths));                                             \
-        EXPECT_TRUE(std::none_of(rest.begin(), rest.end(), IsJapanese)) << Utf8(text);                    \
+// No Japanese in text but the plug-in's name and the paths.
+#define EXPECT_NO_JAPANESE(text, paths)                                                   \
+    do {                                                                                  \
+        std::vector<std::wstring> names = (paths);                                        \
+        names.push_back(pluginName);                                                      \
+        EXPECT_FALSE(HasJapaneseBesides((text), names)) << Utf8(text);                    \
     } while (0)
 
 // Values for every name any text holds.

@@ -1,7 +1,8 @@
 // Reads an AviUtl2 language file the way the editor does: UTF-8 without a
 // byte-order mark, CR LF line ends, ';' comment lines, "[section]" lines, then
-// "key=value" lines split at the first '='. Shared by the native tests and
-// the Wine host, which hold the shipped file against the plug-in.
+// "key=value" lines split at the first '='; and tells Japanese left in a
+// translated text. Shared by the native tests and the Wine host, which hold
+// the shipped file against the plug-in.
 #pragma once
 
 #include <map>
@@ -63,6 +64,26 @@ inline LanguageFile ReadLanguageFile(const std::string& bytes)
         }
     }
     return file;
+}
+
+// Whether text holds Japanese (kana, kanji, and the full-width forms and
+// punctuation of Japanese text) outside the names given, which may be
+// Japanese in any language: the plug-in's own name, the user's paths.
+inline bool HasJapaneseBesides(std::wstring text, const std::vector<std::wstring>& names)
+{
+    for (const std::wstring& name : names) {
+        for (size_t at = name.empty() ? std::wstring::npos : text.find(name); at != std::wstring::npos;
+             at = text.find(name, at)) {
+            text.erase(at, name.size());
+        }
+    }
+    for (wchar_t c : text) {
+        if ((c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+            (c >= 0xFF00 && c <= 0xFFEF)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The names in braces a text holds, "{count}" and the like, in order.

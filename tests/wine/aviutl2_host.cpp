@@ -311,29 +311,12 @@ bool LoadEnglish()
     return true;
 }
 
-// Kana, kanji, and the full-width forms and punctuation of Japanese text.
-bool IsJapanese(wchar_t c)
-{
-    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF);
-}
-
 // Fails on any Japanese in text but the plug-in's name and the paths.
-void CheckEnglish(std::wstring text, const std::vector<std::wstring>& paths, const char* what)
+void CheckEnglish(const std::wstring& text, std::vector<std::wstring> names, const char* what)
 {
-    std::vector<std::wstring> names = paths;
     names.push_back(L"cueHarvest連携");
-    for (const std::wstring& name : names) {
-        for (size_t at = name.empty() ? std::wstring::npos : text.find(name); at != std::wstring::npos;
-             at = text.find(name, at)) {
-            text.erase(at, name.size());
-        }
-    }
-    for (wchar_t c : text) {
-        if (IsJapanese(c)) {
-            Fail("Japanese left in an English %s: '%s'", what, Utf8(text).c_str());
-            return;
-        }
+    if (HasJapaneseBesides(text, names)) {
+        Fail("Japanese left in an English %s: '%s'", what, Utf8(text).c_str());
     }
 }
 
