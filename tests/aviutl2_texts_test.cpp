@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -271,6 +272,62 @@ TEST(EnglishFile, EveryMessageOfTheCommandsIsEnglish)
     EXPECT_EQ(MessageText(&scene.config, CommandScope::Scene, refused),
               L"AviUtl2 did not accept the edit (while rendering output, for example). No frame was marked.\n"
               L"Wait a moment, then run the command again.");
+}
+
+// The guide's text as one line: each line's indent dropped, and lines joined
+// by a space where both sides of the break are ASCII (English wraps at
+// spaces), else by nothing (Japanese does not).
+std::wstring Unwrapped(const std::wstring& text)
+{
+    std::wstring out;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = std::min(text.find(L'\n', at), text.size());
+        size_t begin = text.find_first_not_of(L" \r", at);
+        std::wstring line = begin < end ? text.substr(begin, end - begin) : std::wstring();
+        while (!line.empty() && (line.back() == L'\r' || line.back() == L' ')) {
+            line.pop_back();
+        }
+        if (!out.empty() && !line.empty()) {
+            out += out.back() < 0x80 && line.front() < 0x80 ? L" " : L"";
+        }
+        out += line;
+        at = end + 1;
+    }
+    return out;
+}
+
+// Every message a box can show is quoted in the guide, in each half as its
+// reader sees it (skip reasons after their common start).
+TEST(Guide, QuotesEveryMessageInEachHalfsLanguage)
+{
+    std::wstring guide = WideFromUtf8(ReadFile(GUIDE_FILE).c_str());
+    size_t english = guide.find(L"cueHarvest link plug-in v");
+    ASSERT_NE(english, std::wstring::npos);
+    const std::wstring halves[] = {Unwrapped(guide.substr(0, english)), Unwrapped(guide.substr(english))};
+
+    FakeScene scene;
+    for (const auto& entry : English().sections.at(section)) {
+        scene.language[WideFromUtf8(entry.first.c_str())] = WideFromUtf8(entry.second.c_str());
+    }
+    CONFIG_HANDLE* languages[] = {nullptr, &scene.config};
+    const wchar_t* skipStarts[] = {L"このオブジェクトはスキップしました。", L"This object was skipped: "};
+    for (Text text : AllTexts()) {
+        // Shown with their numbers and paths, as examples.
+        if (text == Text::Object || text == Text::MarkedOne || text == Text::MarkedMany ||
+            text == Text::MoreInLog || text == Text::LogCounts || text == Text::LogOutOfMemory) {
+            continue;
+        }
+        for (int half = 0; half < 2; ++half) {
+            std::wstring said = Unwrapped(
+                Say(languages[half], text, {{L"video_rate", L"29.970 fps"}, {L"scene_rate", L"30 fps"}}));
+            if (said.find(skipStarts[half]) == 0) {
+                said.erase(0, std::wcslen(skipStarts[half]));
+            }
+            EXPECT_NE(halves[half].find(said), std::wstring::npos)
+                << (half == 0 ? "the Japanese" : "the English") << " half lacks " << Utf8(said);
+        }
+    }
 }
 
 }  // namespace
