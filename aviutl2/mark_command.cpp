@@ -112,9 +112,9 @@ std::wstring ObjectText(Pass& pass, const Video& video, const std::wstring& path
 }
 
 // A log line: what was found, then where.
-void LogVideo(Pass& pass, bool problem, const Video& video, const std::wstring& path, const std::wstring& text)
+void LogVideo(Pass& pass, bool problem, const std::wstring& where, const std::wstring& text)
 {
-    std::wstring line = std::wstring(pluginName) + L": " + text + L" " + ObjectText(pass, video, path);
+    std::wstring line = std::wstring(pluginName) + L": " + text + L" " + where;
     Log(pass.host.logger, problem, line.c_str());
 }
 
@@ -123,8 +123,9 @@ void LogVideo(Pass& pass, bool problem, const Video& video, const std::wstring& 
 void Problem(Pass& pass, const Video& video, const std::wstring& path, const std::wstring& text,
              const std::wstring& before = std::wstring())
 {
-    pass.report->problems.push_back(ObjectText(pass, video, path) + L"\n" + text);
-    LogVideo(pass, true, video, path, before + text);
+    std::wstring where = ObjectText(pass, video, path);
+    pass.report->problems.push_back(where + L"\n" + text);
+    LogVideo(pass, true, where, before + text);
 }
 
 // The list's entries as the timeline frames they land on, inside the object
@@ -311,7 +312,7 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
                                {L"video_rate", videoRate},
                                {L"scene_rate", sceneRate}});
     if (!list.readFailed) {
-        LogVideo(pass, false, video, listName, counts);
+        LogVideo(pass, false, ObjectText(pass, video, listName), counts);
         return;
     }
     Problem(pass, video, listName, Say(config, Text::ListReadFailed), counts + L" ");
