@@ -70,6 +70,14 @@ const LanguageFile& English()
 
 const char section[] = "cueharvest_link.aux2";
 
+// The scene's translate gives the shipped English file's texts.
+void SpeakEnglish(FakeScene& scene)
+{
+    for (const auto& entry : English().sections.at(section)) {
+        scene.language[WideFromUtf8(entry.first.c_str())] = WideFromUtf8(entry.second.c_str());
+    }
+}
+
 // No Japanese in text but the plug-in's name and the paths.
 #define EXPECT_NO_JAPANESE(text, paths)                                                   \
     do {                                                                                  \
@@ -218,9 +226,7 @@ TEST(Texts, KeysHaveNoSpaceAtEitherEnd)
 TEST(EnglishFile, EveryMessageOfTheCommandsIsEnglish)
 {
     FakeScene scene;
-    for (const auto& entry : English().sections.at(section)) {
-        scene.language[WideFromUtf8(entry.first.c_str())] = WideFromUtf8(entry.second.c_str());
-    }
+    SpeakEnglish(scene);
     for (Text text : AllTexts()) {
         EXPECT_NO_JAPANESE(Say(&scene.config, text, SampleFills()), std::vector<std::wstring>());
     }
@@ -307,9 +313,7 @@ TEST(Guide, QuotesEveryMessageInEachHalfsLanguage)
     const std::wstring halves[] = {Unwrapped(guide.substr(0, english)), Unwrapped(guide.substr(english))};
 
     FakeScene scene;
-    for (const auto& entry : English().sections.at(section)) {
-        scene.language[WideFromUtf8(entry.first.c_str())] = WideFromUtf8(entry.second.c_str());
-    }
+    SpeakEnglish(scene);
     CONFIG_HANDLE* languages[] = {nullptr, &scene.config};
     const wchar_t* skipStarts[] = {L"このオブジェクトはスキップしました。", L"This object was skipped: "};
     for (Text text : AllTexts()) {
