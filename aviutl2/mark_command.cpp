@@ -383,13 +383,13 @@ void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope sco
         // The standard library throws only for want of memory here
         // (bad_alloc, or a length past what can be allocated).
         report->outOfMemory = true;
+        // Made on the stack: "cueHarvest連携: " and the text.
         wchar_t line[256];
-        constexpr size_t prefix = sizeof pluginName / sizeof pluginName[0] + 1;  // and ": "
-        static_assert(prefix < sizeof line / sizeof line[0]);
-        std::copy(pluginName, pluginName + prefix - 2, line);
-        line[prefix - 2] = L':';
-        line[prefix - 1] = L' ';
-        SayInto(host.config, Text::LogOutOfMemory, line + prefix, sizeof line / sizeof line[0] - prefix);
+        size_t used = std::char_traits<wchar_t>::length(pluginName);
+        std::char_traits<wchar_t>::copy(line, pluginName, used);
+        line[used++] = L':';
+        line[used++] = L' ';
+        SayInto(host.config, Text::LogOutOfMemory, line + used, sizeof line / sizeof line[0] - used);
         Log(host.logger, true, line);
     }
 }
