@@ -78,6 +78,20 @@ struct CACHE_HANDLE {
     void* get_audio_file_data;
 };
 
+// How one track item moves.
+struct TRACK_INFO {
+    const wchar_t* mode;  // the movement's name; null when it does not move
+    double* param;        // the movement's setting values
+    int param_num;
+    bool accelerate;   // 加速
+    bool decelerate;   // 減速
+    bool twopoint;     // 中間点無視
+    bool timecontrol;  // its time is remapped by the editor's time control
+    int group_num;     // 1 outside a group
+    int group_index;
+    const wchar_t* group_name;  // null outside a group
+};
+
 // The first and last timeline frame an object covers, both included.
 struct OBJECT_LAYER_FRAME {
     int layer;
@@ -199,9 +213,18 @@ struct EDIT_SECTION {
     void* pos_to_layer_frame;
     void* is_support_media_file;
     void* get_media_info;
-    void* unused19_40[22];  // object creation, cursor, names, scene settings, layers
+    void* unused19_37[19];  // object creation, cursor, names, scene settings, layers
+    // How many sections the object has: 1, and one more for each mid-point.
+    int (*get_object_section_num)(OBJECT_HANDLE object);
+    void* get_focus_object_section;
+    void* get_object_section_frame;
     void* get_object_track_value;
-    void* unused42_72[31];  // check values, palettes, fonts, effects, BPM grid, set_edited_state
+    void* get_object_check_value;
+    // How a track item moves; false when the item is not found. Fills at
+    // most info_size bytes.
+    bool (*get_object_track_info)(OBJECT_HANDLE object, const wchar_t* effect, const wchar_t* item,
+                                  TRACK_INFO* info, int info_size);
+    void* unused44_72[29];  // palettes, fonts, effects, BPM grid, section editing, set_edited_state
     // With a null list, how many marks there are; else fills up to frame_num.
     int (*get_mark_frame_list)(int* frame_list, int frame_num);
     // Null when it cannot be had, as for a frame without a mark; valid until
@@ -230,6 +253,17 @@ static_assert(offsetof(EDIT_INFO, scene_id) == 72);
 static_assert(sizeof(OBJECT_LAYER_FRAME) == 12);
 static_assert(offsetof(OBJECT_LAYER_FRAME, start) == 4);
 static_assert(offsetof(OBJECT_LAYER_FRAME, end) == 8);
+
+static_assert(sizeof(TRACK_INFO) == 40);
+static_assert(offsetof(TRACK_INFO, param) == 8);
+static_assert(offsetof(TRACK_INFO, param_num) == 16);
+static_assert(offsetof(TRACK_INFO, accelerate) == 20);
+static_assert(offsetof(TRACK_INFO, decelerate) == 21);
+static_assert(offsetof(TRACK_INFO, twopoint) == 22);
+static_assert(offsetof(TRACK_INFO, timecontrol) == 23);
+static_assert(offsetof(TRACK_INFO, group_num) == 24);
+static_assert(offsetof(TRACK_INFO, group_index) == 28);
+static_assert(offsetof(TRACK_INFO, group_name) == 32);
 
 static_assert(sizeof(VIDEO_INFO) == 32);
 static_assert(offsetof(VIDEO_INFO, frame_num) == 8);
@@ -271,7 +305,9 @@ static_assert(offsetof(EDIT_SECTION, get_focus_object) == 8 * 10);
 static_assert(offsetof(EDIT_SECTION, get_selected_object) == 8 * 13);
 static_assert(offsetof(EDIT_SECTION, get_selected_object_num) == 8 * 14);
 static_assert(offsetof(EDIT_SECTION, get_media_info) == 8 * 18);
+static_assert(offsetof(EDIT_SECTION, get_object_section_num) == 8 * 38);
 static_assert(offsetof(EDIT_SECTION, get_object_track_value) == 8 * 41);
+static_assert(offsetof(EDIT_SECTION, get_object_track_info) == 8 * 43);
 static_assert(offsetof(EDIT_SECTION, get_mark_frame_list) == 8 * 73);
 static_assert(offsetof(EDIT_SECTION, get_mark_frame_memo) == 8 * 74);
 static_assert(offsetof(EDIT_SECTION, set_mark_frame) == 8 * 75);

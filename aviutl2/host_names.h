@@ -9,3 +9,6 @@ constexpr wchar_t itemPosition[] = L"再生位置";
 constexpr wchar_t itemSpeed[] = L"再生速度";
 // As the item's UTF-8 value spells it.
 constexpr char movementPlayRange[] = "再生範囲";
+// An effect that remaps an object's time: a video holding it does not show
+// its frames where 再生位置 puts them.
+constexpr wchar_t effectTimeControl[] = L"時間制御(オブジェクト)";

@@ -26,8 +26,14 @@ Text SkipText(Skip skip)
         return Text::SkipSceneRate;
     case Skip::BadObjectSpan:
         return Text::SkipObjectSpan;
+    case Skip::TimeControlEffect:
+        return Text::SkipTimeControlEffect;
+    case Skip::MidPoints:
+        return Text::SkipMidPoints;
     case Skip::SpeedUnreadable:
         return Text::SkipSpeedUnreadable;
+    case Skip::SpeedMoves:
+        return Text::SkipSpeedMoves;
     case Skip::OtherSpeed:
         return Text::SkipOtherSpeed;
     case Skip::PositionUnreadable:
@@ -36,6 +42,14 @@ Text SkipText(Skip skip)
         return Text::SkipStaticPosition;
     case Skip::OtherMovement:
         return Text::SkipOtherMovement;
+    case Skip::UnknownSetting:
+        return Text::SkipUnknownSetting;
+    case Skip::TrackUnreadable:
+        return Text::SkipTrackUnreadable;
+    case Skip::PositionTimeControl:
+        return Text::SkipPositionTimeControl;
+    case Skip::PositionAccelerates:
+        return Text::SkipPositionAccelerates;
     case Skip::NoVideoInfo:
         return Text::SkipNoVideoInfo;
     case Skip::OtherRate:
@@ -54,14 +68,27 @@ Text SkipText(Skip skip)
     return Text::Count;
 }
 
-// Two rates as the user reads them, with their fractions when two different
-// rates read alike: "30.000 fps (300001/10000)" and "30 fps (30/1)".
-void RateTexts(FrameRate video, FrameRate scene, std::wstring* videoText, std::wstring* sceneText)
+// A rate as the user reads it, with its exact fraction where the decimal
+// does not say it all, or withFraction: "29.970 fps（30000/1001）", "30 fps".
+std::wstring RateText(CONFIG_HANDLE* config, FrameRate rate, bool withFraction)
 {
-    bool alike = !SameRate(video, scene) &&
-                 FpsThousandths(video.rate, video.scale) == FpsThousandths(scene.rate, scene.scale);
-    *videoText = FpsText(video.rate, video.scale, alike);
-    *sceneText = FpsText(scene.rate, scene.scale, alike);
+    std::wstring fps = FpsText(rate.rate, rate.scale);
+    if (!withFraction && rate.rate % rate.scale == 0) {
+        return fps;
+    }
+    return Say(config, Text::RateWithFraction,
+               {{L"fps", fps}, {L"fraction", WideNumber(rate.rate) + L"/" + WideNumber(rate.scale)}});
+}
+
+// Two different rates for the user to set one to the other: each with its
+// fraction where it is not whole, and both where they read alike, as
+// "30 fps（30/1）" and "30.000 fps（300001/10000）" do.
+void RateTexts(CONFIG_HANDLE* config, FrameRate video, FrameRate scene, std::wstring* videoText,
+               std::wstring* sceneText)
+{
+    bool alike = FpsThousandths(video.rate, video.scale) == FpsThousandths(scene.rate, scene.scale);
+    *videoText = RateText(config, video, alike);
+    *sceneText = RateText(config, scene, alike);
 }
 
 // An item's value, copied at once: the host's text lasts only until the next
@@ -221,6 +248,16 @@ bool HasMemo(EDIT_SECTION* edit, int frame)
     return memo != nullptr && memo[0] != L'\0';
 }
 
+// How a track item of the video moves, as the editor tells it.
+TrackFacts Track(EDIT_SECTION* edit, OBJECT_HANDLE object, const wchar_t* item)
+{
+    TRACK_INFO info{};
+    if (!edit->get_object_track_info(object, effectVideo, item, &info, static_cast<int>(sizeof info))) {
+        return {false, false, false, false, false};
+    }
+    return {true, info.mode != nullptr, info.accelerate, info.decelerate, info.timecontrol};
+}
+
 void MarkVideo(Pass& pass, OBJECT_HANDLE object)
 {
     EDIT_SECTION* edit = pass.edit;
@@ -254,13 +291,20 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
         cache->get_video_file_info(videoName.c_str(), &info, static_cast<int>(sizeof info))) {
         facts = {true, {info.rate, info.scale}, info.frame_num};
     }
+    ObjectFacts motion{edit->count_object_effect(object, effectTimeControl) > 0,
+                       edit->get_object_section_num(object), Track(edit, object, itemPosition),
+                       Track(edit, object, itemSpeed)};
     Placement placement = PlaceVideo(havePosition ? position.c_str() : nullptr,
-                                     haveSpeed ? speed.c_str() : nullptr, scene, facts, span.start, span.end);
-    // Known to be above 0 once placed, or refused for its rate.
+                                     haveSpeed ? speed.c_str() : nullptr, motion, scene, facts, span.start, span.end);
+    // Rates known to be above 0 once placed, or refused for the video's.
     std::wstring videoRate;
     std::wstring sceneRate;
-    if (placement.skip == Skip::None || placement.skip == Skip::OtherRate) {
-        RateTexts(facts.rate, scene, &videoRate, &sceneRate);
+    if (placement.skip == Skip::None) {
+        // Equal, so their fractions would say nothing.
+        videoRate = FpsText(facts.rate.rate, facts.rate.scale);
+        sceneRate = FpsText(scene.rate, scene.scale);
+    } else if (placement.skip == Skip::OtherRate) {
+        RateTexts(config, facts.rate, scene, &videoRate, &sceneRate);
     }
     if (placement.skip != Skip::None) {
         Problem(pass, video, videoName,
@@ -372,6 +416,33 @@ void MarkAll(Pass& pass, CommandScope scope)
     }
 }
 
+// A log line made on the stack, "cueHarvest連携: " and the text, for when
+// memory may have run out.
+void LogOnStack(const HostTables& host, Text text)
+{
+    wchar_t line[256];
+    size_t used = std::char_traits<wchar_t>::length(pluginName);
+    std::char_traits<wchar_t>::copy(line, pluginName, used);
+    line[used++] = L':';
+    line[used++] = L' ';
+    SayInto(host.config, text, line + used, sizeof line / sizeof line[0] - used);
+    Log(host.logger, true, line);
+}
+
+struct Command {
+    const HostTables& host;
+    CommandScope scope;
+    CommandReport* report;
+    bool ran;
+};
+
+void EditCallback(void* param, EDIT_SECTION* edit) noexcept
+{
+    Command* command = static_cast<Command*>(param);
+    command->ran = true;
+    RunMarkCommand(edit, command->host, command->scope, command->report);
+}
+
 }  // namespace
 
 void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope scope, CommandReport* report) noexcept
@@ -383,14 +454,20 @@ void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope sco
         // The standard library throws only for want of memory here
         // (bad_alloc, or a length past what can be allocated).
         report->outOfMemory = true;
-        // Made on the stack: "cueHarvest連携: " and the text.
-        wchar_t line[256];
-        size_t used = std::char_traits<wchar_t>::length(pluginName);
-        std::char_traits<wchar_t>::copy(line, pluginName, used);
-        line[used++] = L':';
-        line[used++] = L' ';
-        SayInto(host.config, Text::LogOutOfMemory, line + used, sizeof line / sizeof line[0] - used);
-        Log(host.logger, true, line);
+        LogOnStack(host, Text::LogOutOfMemory);
+    }
+}
+
+void RunInEditSection(EDIT_HANDLE* editHandle, const HostTables& host, CommandScope scope,
+                      CommandReport* report) noexcept
+{
+    Command command{host, scope, report, false};
+    // What the section's result says is not trusted alone: a command ran
+    // when its callback did, whatever the editor answers.
+    editHandle->call_edit_section_param(&command, EditCallback);
+    report->refused = !command.ran;
+    if (report->refused) {
+        LogOnStack(host, Text::LogRefused);
     }
 }
 

@@ -29,7 +29,7 @@ enum class CommandScope : unsigned char {
 };
 
 struct CommandReport {
-    bool refused = false;      // the editor would not enter the edit section
+    bool refused = false;      // the editor did not run the command
     bool outOfMemory = false;  // the command stopped for want of memory
     int videos = 0;
     int marked = 0;  // marks added, over every video
@@ -47,6 +47,11 @@ struct HostTables {
 };
 
 void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope scope, CommandReport* report) noexcept;
+
+// Runs the command in one edit section of the editor's; refused when the
+// editor did not run it, which is logged.
+void RunInEditSection(EDIT_HANDLE* editHandle, const HostTables& host, CommandScope scope,
+                      CommandReport* report) noexcept;
 
 // What the message box says after a command: empty when it marked frames
 // without fault, and the marks are the answer. It allocates, and so may

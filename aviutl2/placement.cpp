@@ -164,9 +164,9 @@ bool RangeFits(Decimal a, Decimal b, FrameRate rate, int64_t length)
     return 1000 * (over < 0 ? -over : over) <= SWide{rate.rate} * power;
 }
 
-bool StartsReadApart(FrameRate rate)
+bool SceneRateSupported(FrameRate rate)
 {
-    return int64_t{rate.rate} <= 1000 * int64_t{rate.scale};
+    return int64_t{rate.rate} < 500 * int64_t{rate.scale};
 }
 
 bool IsFullWindowsPath(const char* path)
@@ -186,8 +186,8 @@ bool IsFullWindowsPath(const char* path)
     return PathPart(&at) && PathPart(&at);  // server, then share
 }
 
-Placement PlaceVideo(const char* position, const char* speed, FrameRate scene, VideoFacts video, int start,
-                     int end)
+Placement PlaceVideo(const char* position, const char* speed, const ObjectFacts& object, FrameRate scene,
+                     VideoFacts video, int start, int end)
 {
     if (scene.rate <= 0 || scene.scale <= 0) {
         return {Skip::BadSceneRate, 0};
@@ -195,31 +195,57 @@ Placement PlaceVideo(const char* position, const char* speed, FrameRate scene, V
     if (end < start) {
         return {Skip::BadObjectSpan, 0};
     }
+    if (object.timeControlEffect) {
+        return {Skip::TimeControlEffect, 0};
+    }
+    if (object.sections != 1) {
+        return {Skip::MidPoints, 0};
+    }
+
     Decimal speedValue;
+    if (speed != nullptr && std::strchr(speed, ',') != nullptr) {
+        return {Skip::SpeedMoves, 0};
+    }
     if (!ParseText(speed, &speedValue)) {
         return {Skip::SpeedUnreadable, 0};
     }
     if (!IsHundred(speedValue)) {
         return {Skip::OtherSpeed, 0};
     }
+    if (!object.speed.known) {
+        return {Skip::TrackUnreadable, 0};
+    }
+    if (object.speed.moves) {
+        return {Skip::SpeedMoves, 0};
+    }
     if (position == nullptr) {
         return {Skip::PositionUnreadable, 0};
     }
 
-    // "a,b,movement,flag", or one number for a position that does not move.
-    const char* fields[4];
-    const char* fieldEnds[4];
+    // "a,b,movement,flag", "a,m1,...,b,movement,flag" with mid-points, or
+    // one number for a position that does not move. Every field but the
+    // movement, the one before last, is a number.
+    struct Field {
+        const char* begin;
+        const char* end;
+    };
+    Field first2[2] = {};
+    Field last2[2] = {};  // the one before last, and the last
     int fieldCount = 0;
-    const char* at = position;
-    for (;;) {
+    bool numbers = true;  // the fields before the one before last
+    for (const char* at = position;;) {
         const char* comma = std::strchr(at, ',');
-        const char* fieldEnd = comma != nullptr ? comma : at + std::strlen(at);
-        if (fieldCount == 4) {
-            return {Skip::PositionUnreadable, 0};
+        Field field{at, comma != nullptr ? comma : at + std::strlen(at)};
+        Trim(&field.begin, &field.end);
+        if (fieldCount >= 2) {
+            Decimal value;
+            numbers = numbers && ParseDecimal(last2[0].begin, last2[0].end, &value);
         }
-        fields[fieldCount] = at;
-        fieldEnds[fieldCount] = fieldEnd;
-        Trim(&fields[fieldCount], &fieldEnds[fieldCount]);
+        if (fieldCount < 2) {
+            first2[fieldCount] = field;
+        }
+        last2[0] = last2[1];
+        last2[1] = field;
         ++fieldCount;
         if (comma == nullptr) {
             break;
@@ -230,16 +256,37 @@ Placement PlaceVideo(const char* position, const char* speed, FrameRate scene, V
     Decimal b;
     Decimal flag;
     if (fieldCount == 1) {
-        return {ParseDecimal(fields[0], fieldEnds[0], &a) ? Skip::StaticPosition : Skip::PositionUnreadable, 0};
+        return {ParseDecimal(first2[0].begin, first2[0].end, &a) ? Skip::StaticPosition : Skip::PositionUnreadable,
+                0};
     }
-    if (fieldCount != 4 || !ParseDecimal(fields[0], fieldEnds[0], &a) ||
-        !ParseDecimal(fields[1], fieldEnds[1], &b) || !ParseDecimal(fields[3], fieldEnds[3], &flag)) {
+    if (fieldCount < 4 || !numbers || !ParseDecimal(last2[1].begin, last2[1].end, &flag)) {
         return {Skip::PositionUnreadable, 0};
     }
-    size_t movementLength = static_cast<size_t>(fieldEnds[2] - fields[2]);
+    if (fieldCount > 4) {
+        return {Skip::MidPoints, 0};
+    }
+    ParseDecimal(first2[0].begin, first2[0].end, &a);
+    ParseDecimal(first2[1].begin, first2[1].end, &b);
+    const char* movement = last2[0].begin;
+    size_t movementLength = static_cast<size_t>(last2[0].end - movement);
     if (movementLength != sizeof movementPlayRange - 1 ||
-        std::memcmp(fields[2], movementPlayRange, movementLength) != 0 || !IsZero(flag)) {
+        std::memcmp(movement, movementPlayRange, movementLength) != 0) {
         return {Skip::OtherMovement, 0};
+    }
+    if (!IsZero(flag)) {
+        return {Skip::UnknownSetting, 0};
+    }
+    if (!object.position.known) {
+        return {Skip::TrackUnreadable, 0};
+    }
+    if (!object.position.moves) {
+        return {Skip::StaticPosition, 0};
+    }
+    if (object.position.timeControl) {
+        return {Skip::PositionTimeControl, 0};
+    }
+    if (object.position.accelerates || object.position.decelerates) {
+        return {Skip::PositionAccelerates, 0};
     }
 
     if (!video.known || video.rate.rate <= 0 || video.rate.scale <= 0 || video.frames <= 0) {
@@ -251,7 +298,7 @@ Placement PlaceVideo(const char* position, const char* speed, FrameRate scene, V
     if (a.negative && !IsZero(a)) {
         return {Skip::StartBeforeVideo, 0};
     }
-    if (!StartsReadApart(scene)) {
+    if (!SceneRateSupported(scene)) {
         return {Skip::SceneRateTooHigh, 0};
     }
     int64_t first;

@@ -7,14 +7,16 @@
 // a of its 再生位置 in seconds times the scene's rate, rounded. That holds only
 // while the object plays the video at its own speed and rate, so a placement
 // is made only when all of these hold:
-//   - 再生速度 is exactly 100;
-//   - 再生位置 reads "a,b,再生範囲,0" (spaces around a field aside);
+//   - the object holds no 時間制御(オブジェクト) and has no mid-point (one
+//     section), as the editor says;
+//   - 再生速度 is exactly 100 and does not move, by its text and the editor;
+//   - 再生位置 reads "a,b,再生範囲,0" (spaces around a field aside), and the
+//     editor says it moves, without 加速, 減速 or time control;
 //   - the video's rate is the scene's, as a fraction (SameRate): under any
 //     rule the editor may use to pick a video frame, only equal rates show
 //     the frame the list names;
-//   - a is not before the video's start, the scene is at most 1000 fps (above
-//     that, two frames' starts can read alike to three decimals), and a lies
-//     on a frame (StartsOnFrame);
+//   - a is not before the video's start, the scene is below 500 fps
+//     (SceneRateSupported), and a lies on a frame (StartsOnFrame);
 //   - (b - a) * fps is the object's length, within the editor's rounding of
 //     both to three decimals (RangeFits).
 // Anything else is refused with its reason: the plug-in never guesses where a
@@ -25,19 +27,26 @@
 
 enum class Skip : unsigned char {
     None,
-    BadSceneRate,        // rate or scale not above 0
-    BadObjectSpan,       // end before start
-    SpeedUnreadable,     // 再生速度 missing or not a number
-    OtherSpeed,          // 再生速度 other than 100
-    PositionUnreadable,  // 再生位置 missing, or not "a,b,movement,flag" with numbers
-    StaticPosition,      // 再生位置 one number: it does not move
-    OtherMovement,       // a movement other than 再生範囲, or a flag other than 0
-    NoVideoInfo,         // the editor gave no rate, scale or frame count above 0
-    OtherRate,           // the video's rate is not the scene's
-    StartBeforeVideo,    // a below 0
-    SceneRateTooHigh,    // above 1000 fps
-    StartBetweenFrames,  // a not on a frame
-    SpanMismatch,        // (b - a) * fps not the object's length
+    BadSceneRate,          // rate or scale not above 0
+    BadObjectSpan,         // end before start
+    TimeControlEffect,     // the object holds 時間制御(オブジェクト)
+    MidPoints,             // more than one section, or 再生位置 with mid-points
+    SpeedUnreadable,       // 再生速度 missing or not a number
+    SpeedMoves,            // 再生速度 more than one value, or moving by the editor
+    OtherSpeed,            // 再生速度 other than 100
+    PositionUnreadable,    // 再生位置 missing, or not "a,b,movement,flag" with numbers
+    StaticPosition,        // 再生位置 one number, or not moving by the editor
+    OtherMovement,         // a movement other than 再生範囲
+    UnknownSetting,        // a flag other than 0
+    TrackUnreadable,       // the editor told nothing of how 再生位置 or 再生速度 moves
+    PositionTimeControl,   // 再生位置 under the editor's time control
+    PositionAccelerates,   // 再生位置 with 加速 or 減速
+    NoVideoInfo,           // the editor gave no rate, scale or frame count above 0
+    OtherRate,             // the video's rate is not the scene's
+    StartBeforeVideo,      // a below 0
+    SceneRateTooHigh,      // 500 fps or more
+    StartBetweenFrames,    // a not on a frame
+    SpanMismatch,          // (b - a) * fps not the object's length
 };
 
 struct FrameRate {
@@ -52,6 +61,28 @@ struct VideoFacts {
     int frames;
 };
 
+// What the editor says of how one track item moves; known is false when it
+// said nothing.
+struct TrackFacts {
+    bool known;
+    bool moves;  // a movement: not 移動無し
+    bool accelerates;
+    bool decelerates;
+    bool timeControl;
+};
+
+// What the editor says of the object, beyond its items' texts.
+struct ObjectFacts {
+    bool timeControlEffect;  // it holds 時間制御(オブジェクト)
+    int sections;            // 1 without mid-points
+    TrackFacts position;     // 再生位置
+    TrackFacts speed;        // 再生速度
+};
+
+// A video object with no mid-point, no time control, 再生位置 moving plainly
+// and 再生速度 fixed: what the editor says of a video dropped as it is.
+constexpr ObjectFacts plainObject{false, 1, {true, true, false, false, false}, {true, false, false, false, false}};
+
 struct Placement {
     Skip skip;
     // When skip is None: timeline frame = start + n - shift, for the entries
@@ -59,8 +90,8 @@ struct Placement {
     int64_t shift;
 };
 
-Placement PlaceVideo(const char* position, const char* speed, FrameRate scene, VideoFacts video, int start,
-                     int end);
+Placement PlaceVideo(const char* position, const char* speed, const ObjectFacts& object, FrameRate scene,
+                     VideoFacts video, int start, int end);
 
 // A plain decimal: sign, digits and the count of them after the point, so
 // that its value is exactly (negative ? -1 : 1) * mantissa / 10^fractionDigits.
@@ -90,9 +121,10 @@ bool SameRate(FrameRate video, FrameRate scene);
 // rounded to 0.0005 s. Rate above 0; exact for every decimal, rate and length.
 bool RangeFits(Decimal a, Decimal b, FrameRate rate, int64_t length);
 
-// A scene rate at which each frame's start reads differently to three
-// decimals of a second: at most 1000 fps.
-bool StartsReadApart(FrameRate rate);
+// A scene rate below 500 fps: there the editor's rounding of 再生位置 to
+// three decimals, 0.001 * fps frames over a range, stays under half a frame,
+// so only one length fits a range, and each frame's start reads apart.
+bool SceneRateSupported(FrameRate rate);
 
 // A ファイル value the plug-in may open: a drive and a separator ("C:\",
 // "C:/") or a share ("\\server\share\"). A relative path, and one that

@@ -27,17 +27,6 @@ EDIT_HANDLE* editHandle = nullptr;
 // register the plug-in anyway, no command is offered on it.
 bool hostTooOld = false;
 
-struct Command {
-    CommandScope scope;
-    CommandReport report;
-};
-
-void EditCallback(void* param, EDIT_SECTION* edit) noexcept
-{
-    Command* command = static_cast<Command*>(param);
-    RunMarkCommand(edit, host, command->scope, &command->report);
-}
-
 // Runs outside any edit section, on the editor's main thread. The box is
 // shown only once the section has returned and the editor's lock is free.
 // Nothing may escape to the editor: a box that cannot be made for want of
@@ -48,10 +37,9 @@ void Run(CommandScope scope) noexcept
         return;
     }
     HWND owner = editHandle->get_host_app_window();
-    Command command{scope, {}};
-    const CommandReport& report = command.report;
+    CommandReport report;
     try {
-        command.report.refused = !editHandle->call_edit_section_param(&command, EditCallback);
+        RunInEditSection(editHandle, host, scope, &report);
         std::wstring text = MessageText(host.config, scope, report);
         if (text.empty()) {
             return;

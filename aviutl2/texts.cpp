@@ -1,5 +1,8 @@
 #include "texts.h"
 
+#include <algorithm>
+#include <cwchar>
+
 const wchar_t menuSelected[] = L"cueHarvestのリストでマークを付ける";
 const wchar_t menuScene[] = L"cueHarvestのリストでマークを付ける（すべての動画）";
 
@@ -11,7 +14,7 @@ const wchar_t* TextKey(Text text)
 {
     switch (text) {
     case Text::Refused:
-        return L"AviUtl2 が編集を受け付けませんでした（出力中など）。マークは付けていません。\\n"
+        return L"AviUtl2 が編集を受け付けませんでした（ファイル出力中など）。マークは付けていません。\\n"
                L"少し待ってから、もう一度実行してください。";
     case Text::NoVideoSelected:
         return L"選択したオブジェクトに動画ファイルのオブジェクトがありません。";
@@ -24,7 +27,7 @@ const wchar_t* TextKey(Text text)
     case Text::MarkedMany:
         return L"{count} フレームにマークを付けました。";
     case Text::MoreInLog:
-        return L"ほかに {count} 件あります。AviUtl2 のログを見てください。";
+        return L"ほかに {count} 件の問題があります。AviUtl2 のログを見てください。";
     case Text::OutOfMemory:
         return L"メモリが足りないため、コマンドを途中で止めました。\\nそれまでに付けたマークは残っています。";
     case Text::ResultLostMarked:
@@ -38,20 +41,28 @@ const wchar_t* TextKey(Text text)
     case Text::ListBusy:
         return L"フレームリストは書き込み中です。書き終わってから、もう一度実行してください。";
     case Text::ListCannotOpen:
-        return L"フレームリストを開けません（アクセス権がない、フォルダであるなど）。";
+        return L"フレームリストを開けません（アクセス権がない、同じ名前のフォルダがあるなど）。";
     case Text::ListReadFailed:
         return L"フレームリストの読み込みが途中で失敗しました。読めた行のフレームにはマークを付けました。"
                L"もう一度実行してください。";
     case Text::SkipFileName:
         return SKIPPED(L"動画のファイル名を読み取れません。");
     case Text::SkipNotFullPath:
-        return SKIPPED(L"動画のパスが完全なパスではありません（%AppData% などの変数や相対パス）。");
+        return SKIPPED(L"動画のパスがフルパスではありません（%AppData% などの変数や相対パス）。");
     case Text::SkipSceneRate:
         return SKIPPED(L"シーンのフレームレートを取得できません。");
     case Text::SkipObjectSpan:
         return SKIPPED(L"オブジェクトの長さを取得できません。");
+    case Text::SkipTimeControlEffect:
+        return SKIPPED(L"時間制御(オブジェクト)が付いているため、動画のフレームがどこに出るか決められません。"
+                       L"時間制御(オブジェクト)を外すか、外したコピーにマークを付けてください。");
+    case Text::SkipMidPoints:
+        return SKIPPED(L"オブジェクトに中間点があります。マークを付けられるのは、中間点のない（区間が 1 つの）"
+                       L"オブジェクトだけです。");
     case Text::SkipSpeedUnreadable:
         return SKIPPED(L"再生速度の値を読み取れません。");
+    case Text::SkipSpeedMoves:
+        return SKIPPED(L"再生速度が一定の 100 ではありません（値が動きます）。");
     case Text::SkipOtherSpeed:
         return SKIPPED(L"再生速度が 100 ではありません。");
     case Text::SkipPositionUnreadable:
@@ -60,22 +71,34 @@ const wchar_t* TextKey(Text text)
         return SKIPPED(L"再生位置が「移動無し」です。");
     case Text::SkipOtherMovement:
         return SKIPPED(L"再生位置の移動方法が「再生範囲」ではありません。");
+    case Text::SkipUnknownSetting:
+        return SKIPPED(L"再生位置に、このプラグインの知らない設定があります。");
+    case Text::SkipTrackUnreadable:
+        return SKIPPED(L"再生位置か再生速度の動き方を AviUtl2 から取得できません。");
+    case Text::SkipPositionTimeControl:
+        return SKIPPED(L"再生位置が時間制御されています。再生位置の時間制御を外してください。");
+    case Text::SkipPositionAccelerates:
+        return SKIPPED(L"再生位置に加速か減速が付いています。加速と減速を外してください。");
     case Text::SkipNoVideoInfo:
         return SKIPPED(L"AviUtl2 が動画の情報を読めません（ファイルがない、読めない形式など）。");
     case Text::SkipOtherRate:
-        return SKIPPED(L"動画のフレームレート（{video_rate}）がシーン（{scene_rate}）と違います。"
+        return SKIPPED(L"動画とシーンのフレームレートが違います。動画: {video_rate}、シーン: {scene_rate}。"
                        L"シーンの設定で、フレームレートを動画と同じ値にしてください。");
     case Text::SkipStartBeforeVideo:
         return SKIPPED(L"再生位置の開始が動画の先頭より前です。");
     case Text::SkipSceneRateTooHigh:
-        return SKIPPED(L"シーンのフレームレートが 1000 fps を超えているため、再生位置（秒の小数 3 桁）からは"
-                       L"開始のフレームを決められません。");
+        return SKIPPED(L"シーンのフレームレートが 500 fps 以上のため、再生位置（秒の小数 3 桁）からは"
+                       L"フレームを決められません。");
     case Text::SkipStartBetweenFrames:
         return SKIPPED(L"再生位置の開始がフレームの区切りにありません。");
     case Text::SkipSpanMismatch:
         return SKIPPED(L"再生位置の範囲がオブジェクトの長さと合いません。");
+    case Text::RateWithFraction:
+        return L"{fps}（{fraction}）";
     case Text::LogCounts:
         return L"新しいマーク {marked}、マーク済み {already}、範囲外 {outside}（動画 {video_rate}、シーン {scene_rate}）。";
+    case Text::LogRefused:
+        return L"AviUtl2 が編集を受け付けませんでした（ファイル出力中など）。マークは付けていません。";
     case Text::LogOutOfMemory:
         return L"メモリが足りないため、コマンドを途中で止めました。";
     case Text::Count:
@@ -86,7 +109,8 @@ const wchar_t* TextKey(Text text)
 
 namespace {
 
-// What translate gives for the key, or the key.
+// What translate gives for the key, or the key: a text that is missing or
+// empty would leave a box or a line saying nothing.
 const wchar_t* Lookup(CONFIG_HANDLE* config, Text text)
 {
     const wchar_t* key = TextKey(text);
@@ -94,7 +118,13 @@ const wchar_t* Lookup(CONFIG_HANDLE* config, Text text)
         return key;
     }
     const wchar_t* found = config->translate(config, key);
-    return found != nullptr ? found : key;
+    return found != nullptr && found[0] != L'\0' ? found : key;
+}
+
+// The first half of a UTF-16 pair (a lone one where wchar_t is wider).
+bool IsHighSurrogate(wchar_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
 }
 
 }  // namespace
@@ -103,6 +133,12 @@ std::wstring Say(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> f
 {
     // Copied at once: the host's text lasts only until the language changes.
     const std::wstring found = Lookup(config, text);
+    // A name is looked for only this far past a brace, so that a text of
+    // many braces costs no more than one of letters.
+    size_t longest = 0;
+    for (const Fill& fill : fills) {
+        longest = std::max(longest, std::wcslen(fill.name));
+    }
     std::wstring out;
     out.reserve(found.size());
     for (size_t at = 0; at < found.size(); ++at) {
@@ -113,11 +149,17 @@ std::wstring Say(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> f
             continue;
         }
         if (c == L'{') {
-            size_t close = found.find(L'}', at);
+            size_t close = at + 1;
+            while (close < found.size() && close - at <= longest + 1 && found[close] != L'}' &&
+                   found[close] != L'{') {
+                ++close;
+            }
             const Fill* match = nullptr;
-            for (const Fill& fill : fills) {
-                if (close != std::wstring::npos && found.compare(at + 1, close - at - 1, fill.name) == 0) {
-                    match = &fill;
+            if (close < found.size() && found[close] == L'}') {
+                for (const Fill& fill : fills) {
+                    if (found.compare(at + 1, close - at - 1, fill.name) == 0) {
+                        match = &fill;
+                    }
                 }
             }
             if (match != nullptr) {
@@ -145,6 +187,10 @@ void SayInto(CONFIG_HANDLE* config, Text text, wchar_t* buffer, size_t size)
         } else {
             buffer[out++] = *found;
         }
+    }
+    // Cut short: never end on the first half of a pair.
+    if (*found != L'\0' && out > 0 && IsHighSurrogate(buffer[out - 1])) {
+        --out;
     }
     buffer[out] = L'\0';
 }

@@ -5,7 +5,7 @@
 // so that each language puts them where its grammar wants them. A line break
 // in a key is the two characters \n, as the editor's language files write it,
 // and becomes one after the lookup. With no handle, no translate, or no text
-// for a key, the text is the Japanese. The plug-in's name and information
+// for a key (an empty one included), the text is the Japanese. The plug-in's name and information
 // text are not translated; the menu names the editor translates itself.
 #pragma once
 
@@ -39,20 +39,32 @@ enum class Text : unsigned char {
     SkipNotFullPath,
     SkipSceneRate,
     SkipObjectSpan,
+    SkipTimeControlEffect,
+    SkipMidPoints,
     SkipSpeedUnreadable,
+    SkipSpeedMoves,
     SkipOtherSpeed,
     SkipPositionUnreadable,
     SkipStaticPosition,
     SkipOtherMovement,
+    SkipUnknownSetting,
+    SkipTrackUnreadable,
+    SkipPositionTimeControl,
+    SkipPositionAccelerates,
     SkipNoVideoInfo,
     SkipOtherRate,  // {video_rate}, {scene_rate}
     SkipStartBeforeVideo,
     SkipSceneRateTooHigh,
     SkipStartBetweenFrames,
     SkipSpanMismatch,
+    // A rate that is not a whole number, or that reads like another: {fps}
+    // ("29.970 fps") and {fraction} ("30000/1001").
+    RateWithFraction,
     // The log: one video's counts ({marked}, {already}, {outside},
-    // {video_rate}, {scene_rate}); running out of memory.
+    // {video_rate}, {scene_rate}); an edit the editor refused; running out of
+    // memory.
     LogCounts,
+    LogRefused,
     LogOutOfMemory,
     Count
 };
@@ -65,12 +77,14 @@ struct Fill {
     std::wstring value;
 };
 
-// The text in the editor's language with its names filled in. What fills a
+// The text in the editor's language with its names filled in, in one pass
+// whose time grows with the text's length whatever its braces. What fills a
 // name is never read for names itself. Allocates, and so may throw.
 std::wstring Say(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fills = {});
 
-// The same for a text without names, into buffer (cut to fit, always ended),
-// allocating nothing: for when memory has run out.
+// The same for a text without names, into buffer (cut to fit, never inside
+// a surrogate pair, always ended), allocating nothing: for when memory has
+// run out.
 void SayInto(CONFIG_HANDLE* config, Text text, wchar_t* buffer, size_t size);
 
 // The menu names, which the editor looks up in the same language file.

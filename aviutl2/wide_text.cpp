@@ -65,7 +65,7 @@ std::wstring WideNumber(int64_t number)
     return number < 0 ? L"-" + digits : digits;
 }
 
-std::wstring FpsText(int rate, int scale, bool withFraction)
+std::wstring FpsText(int rate, int scale)
 {
     if (rate <= 0 || scale <= 0) {
         return L"? fps";
@@ -78,9 +78,6 @@ std::wstring FpsText(int rate, int scale, bool withFraction)
         std::wstring fraction = WideNumber(thousandths % 1000);
         fraction.insert(0, 3 - fraction.size(), L'0');
         text = WideNumber(thousandths / 1000) + L"." + fraction + L" fps";
-    }
-    if (withFraction) {
-        text += L" (" + WideNumber(rate) + L"/" + WideNumber(scale) + L")";
     }
     return text;
 }

@@ -14,9 +14,8 @@ std::wstring WideNumber(int64_t number);
 
 // A frame rate as the user reads it: "30 fps" for a whole number, else to
 // three decimals, "29.970 fps" for 30000/1001; "? fps" for one that is not a
-// rate. With withFraction, it also gives its fraction, "29.970 fps
-// (30000/1001)", "30 fps (30/1)", to tell apart two that read alike.
-std::wstring FpsText(int rate, int scale, bool withFraction = false);
+// rate.
+std::wstring FpsText(int rate, int scale);
 
 // The rate in thousandths of a frame per second, rounded, as FpsText shows
 // it; two rates read alike when these are equal. Rate and scale above 0.

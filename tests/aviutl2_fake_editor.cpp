@@ -57,7 +57,37 @@ int CountObjectEffect(OBJECT_HANDLE handle, const wchar_t* effect)
 {
     HostCall call("count_object_effect");
     FakeObject* object = Object(handle);
-    return object != nullptr && object->video && std::wstring(effect) == effectVideo ? 1 : 0;
+    if (object == nullptr || !object->video) {
+        return 0;
+    }
+    std::wstring name = effect;
+    return name == effectVideo || (name == effectTimeControl && object->timeControlEffect) ? 1 : 0;
+}
+
+int GetObjectSectionNum(OBJECT_HANDLE handle)
+{
+    HostCall call("get_object_section_num");
+    FakeObject* object = Object(handle);
+    return object == nullptr ? 0 : object->sections;
+}
+
+bool GetObjectTrackInfo(OBJECT_HANDLE handle, const wchar_t* effect, const wchar_t* item, TRACK_INFO* info, int size)
+{
+    HostCall call("get_object_track_info");
+    FakeObject* object = Object(handle);
+    if (object == nullptr || !object->video || object->tracksUnknown || std::wstring(effect) != effectVideo) {
+        return false;
+    }
+    std::wstring key = item;
+    if (key != itemPosition && key != itemSpeed) {
+        return false;
+    }
+    if (size != static_cast<int>(sizeof(TRACK_INFO))) {
+        scene->faults.push_back("get_object_track_info asked for " + std::to_string(size) + " bytes");
+        return false;
+    }
+    *info = key == itemPosition ? object->positionTrack : object->speedTrack;
+    return true;
 }
 
 OBJECT_LAYER_FRAME GetObjectLayerFrame(OBJECT_HANDLE handle)
@@ -222,6 +252,8 @@ FakeScene::FakeScene()
     section.count_object_effect = CountObjectEffect;
     section.get_object_layer_frame = GetObjectLayerFrame;
     section.get_object_item_value = GetObjectItemValue;
+    section.get_object_section_num = GetObjectSectionNum;
+    section.get_object_track_info = GetObjectTrackInfo;
     section.get_focus_object = GetFocusObject;
     section.get_selected_object = GetSelectedObject;
     section.get_selected_object_num = GetSelectedObjectNum;

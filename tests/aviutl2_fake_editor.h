@@ -22,6 +22,14 @@ struct FakeObject {
     std::string file;  // UTF-8, as the host gives it
     std::string position = "0.000,1.000,再生範囲,0";
     std::string speed = "100.00";
+    // What the editor says beyond the items' texts: a video dropped as it is
+    // holds no time control, has one section, and its 再生位置 moves by
+    // 再生範囲 while 再生速度 does not move.
+    bool timeControlEffect = false;
+    int sections = 1;
+    TRACK_INFO positionTrack = {L"再生範囲", nullptr, 0, false, false, false, false, 1, 0, nullptr};
+    TRACK_INFO speedTrack = {nullptr, nullptr, 0, false, false, false, false, 1, 0, nullptr};
+    bool tracksUnknown = false;  // get_object_track_info fails
 };
 
 // One at a time: the section's functions are plain functions, and find the

@@ -157,8 +157,19 @@ TEST(PlaceVideo, MarksOnlyAVideoPlayedAtItsOwnSpeedAndRate)
         int end;
         Skip skip;
         int64_t shift;
+        ObjectFacts object = plainObject;
     };
     const char* whole = "0.000,1.000,再生範囲,0";
+    auto with = [](auto change) {
+        ObjectFacts facts = plainObject;
+        change(facts);
+        return facts;
+    };
+    std::string manyMidPoints = "0.000";
+    for (int n = 1; n <= 100; ++n) {
+        manyMidPoints.append(",").append(std::to_string(n)).append(".000");
+    }
+    manyMidPoints += ",再生範囲,0";
     constexpr VideoFacts video30{true, fps30, 100000};
     constexpr VideoFacts videoNtsc{true, ntsc, 100000};
     const Case cases[] = {
@@ -181,8 +192,17 @@ TEST(PlaceVideo, MarksOnlyAVideoPlayedAtItsOwnSpeedAndRate)
         {"start before the video", "-0.500,0.500,再生範囲,0", "100.00", fps30, video30, 0, 29,
          Skip::StartBeforeVideo, 0},
         {"start at minus zero", "-0.000,1.000,再生範囲,0", "100.00", fps30, video30, 0, 29, Skip::None, 0},
-        {"1000 fps, a start a frame in", "0.001,0.031,再生範囲,0", "100.00", {1000, 1}, {true, {1000, 1}, 100000},
+        {"480 fps, a start a frame in", "0.002,0.065,再生範囲,0", "100.00", {480, 1}, {true, {480, 1}, 100000},
          0, 29, Skip::None, 1},
+        {"just under 500 fps", "0.000,0.060,再生範囲,0", "100.00", {499999, 1000},
+         {true, {499999, 1000}, 100000}, 0, 29, Skip::None, 0},
+        {"500 fps", "0.000,0.060,再生範囲,0", "100.00", {500, 1}, {true, {500, 1}, 100000}, 0, 29,
+         Skip::SceneRateTooHigh, 0},
+        {"600 fps", "0.000,0.050,再生範囲,0", "100.00", {600, 1}, {true, {600, 1}, 100000}, 0, 29,
+         Skip::SceneRateTooHigh, 0},
+        // There 0.000,1.001 and 0.000,0.999 would both fit 1,000 frames.
+        {"1000 fps", "0.000,1.000,再生範囲,0", "100.00", {1000, 1}, {true, {1000, 1}, 100000}, 0, 999,
+         Skip::SceneRateTooHigh, 0},
         {"1200 fps", "0.000,0.025,再生範囲,0", "100.00", {1200, 1}, {true, {1200, 1}, 100000}, 0, 29,
          Skip::SceneRateTooHigh, 0},
         {"29.97 video in a 30 scene", "0.000,16.667,再生範囲,0", "100.00", fps30, videoNtsc, 0, 499,
@@ -214,13 +234,45 @@ TEST(PlaceVideo, MarksOnlyAVideoPlayedAtItsOwnSpeedAndRate)
         {"three fields", "0.000,1.000,再生範囲", "100.00", fps30, video30, 0, 29, Skip::PositionUnreadable, 0},
         {"five fields", "0.000,1.000,再生範囲,0,0", "100.00", fps30, video30, 0, 29, Skip::PositionUnreadable, 0},
         {"another movement", "0.000,1.000,直線移動,0", "100.00", fps30, video30, 0, 29, Skip::OtherMovement, 0},
-        {"another flag", "0.000,1.000,再生範囲,1", "100.00", fps30, video30, 0, 29, Skip::OtherMovement, 0},
+        {"another flag", "0.000,10.000,再生範囲,1", "100.00", fps30, video30, 0, 299, Skip::UnknownSetting, 0},
+        {"a flag that is no number", "0.000,1.000,再生範囲,x", "100.00", fps30, video30, 0, 29,
+         Skip::PositionUnreadable, 0},
+        {"mid-points in 再生位置", "0.000,5.000,10.000,再生範囲,0", "100.00", fps30, video30, 0, 299,
+         Skip::MidPoints, 0},
+        {"a hundred mid-points", manyMidPoints.c_str(), "100.00", fps30, video30, 0, 29, Skip::MidPoints, 0},
+        {"mid-points, one field no number", "0.000,x,10.000,再生範囲,0", "100.00", fps30, video30, 0, 29,
+         Skip::PositionUnreadable, 0},
+        {"a moving speed", whole, "100.00,200.00,直線移動,0", fps30, video30, 0, 29, Skip::SpeedMoves, 0},
+        {"a speed of two values", whole, "100,100", fps30, video30, 0, 29, Skip::SpeedMoves, 0},
+        {"held TimeControl(Object)", whole, "100.00", fps30, video30, 0, 29, Skip::TimeControlEffect, 0,
+         with([](ObjectFacts& f) { f.timeControlEffect = true; })},
+        {"two sections", whole, "100.00", fps30, video30, 0, 29, Skip::MidPoints, 0,
+         with([](ObjectFacts& f) { f.sections = 2; })},
+        {"no sections", whole, "100.00", fps30, video30, 0, 29, Skip::MidPoints, 0,
+         with([](ObjectFacts& f) { f.sections = 0; })},
+        {"speed moving by the editor", whole, "100.00", fps30, video30, 0, 29, Skip::SpeedMoves, 0,
+         with([](ObjectFacts& f) { f.speed.moves = true; })},
+        {"speed's track unknown", whole, "100.00", fps30, video30, 0, 29, Skip::TrackUnreadable, 0,
+         with([](ObjectFacts& f) { f.speed.known = false; })},
+        {"position's track unknown", whole, "100.00", fps30, video30, 0, 29, Skip::TrackUnreadable, 0,
+         with([](ObjectFacts& f) { f.position.known = false; })},
+        {"position not moving by the editor", whole, "100.00", fps30, video30, 0, 29, Skip::StaticPosition, 0,
+         with([](ObjectFacts& f) { f.position.moves = false; })},
+        {"position under time control", whole, "100.00", fps30, video30, 0, 29, Skip::PositionTimeControl, 0,
+         with([](ObjectFacts& f) { f.position.timeControl = true; })},
+        {"position accelerates", whole, "100.00", fps30, video30, 0, 29, Skip::PositionAccelerates, 0,
+         with([](ObjectFacts& f) { f.position.accelerates = true; })},
+        {"position decelerates", whole, "100.00", fps30, video30, 0, 29, Skip::PositionAccelerates, 0,
+         with([](ObjectFacts& f) { f.position.decelerates = true; })},
+        // Only 再生位置's movement counts against it.
+        {"speed's track with 加速 but no movement", whole, "100.00", fps30, video30, 0, 29, Skip::None, 0,
+         with([](ObjectFacts& f) { f.speed.accelerates = true; })},
         {"no scene rate", whole, "100.00", {0, 1}, video30, 0, 29, Skip::BadSceneRate, 0},
         {"no scene scale", whole, "100.00", {30, 0}, video30, 0, 29, Skip::BadSceneRate, 0},
         {"end before start", whole, "100.00", fps30, video30, 29, 0, Skip::BadObjectSpan, 0},
     };
     for (const Case& c : cases) {
-        Placement placement = PlaceVideo(c.position, c.speed, c.scene, c.video, c.start, c.end);
+        Placement placement = PlaceVideo(c.position, c.speed, c.object, c.scene, c.video, c.start, c.end);
         EXPECT_EQ(placement.skip, c.skip) << c.name;
         if (c.skip == Skip::None) {
             EXPECT_EQ(placement.shift, c.shift) << c.name;
@@ -245,6 +297,15 @@ TEST(IsFullWindowsPath, DriveOrShareOnly)
         {"%AppData%\\a.ts", false},
         {"rec\\a.ts", false},
         {"a.ts", false},
+        {"A:\\a.ts", true},
+        {"a:\\a.ts", true},
+        {"Z:\\a.ts", true},
+        {"z:\\a.ts", true},
+        {"@:\\a.ts", false},  // the characters either side of A-Z and a-z
+        {"[:\\a.ts", false},
+        {"`:\\a.ts", false},
+        {"{:\\a.ts", false},
+        {"a\\server\\share\\a.ts", false},  // a share needs two separators first
         {"C:a.ts", false},       // relative to drive C's own folder
         {"\\rec\\a.ts", false},  // relative to the working folder's drive
         {"\\\\server\\share", false},
@@ -263,27 +324,24 @@ TEST(FpsText, AsTheUserReadsIt)
     struct Case {
         int rate;
         int scale;
-        bool withFraction;
         const wchar_t* text;
     };
     const Case cases[] = {
-        {30000, 1001, false, L"29.970 fps"},
-        {60000, 1001, false, L"59.940 fps"},
-        {24000, 1001, false, L"23.976 fps"},
-        {30, 1, false, L"30 fps"},
-        {60, 2, false, L"30 fps"},
-        {2997, 100, false, L"29.970 fps"},
-        {2999999, 100000, false, L"30.000 fps"},  // not 30
-        {2, 3, false, L"0.667 fps"},
-        {1001, 1000, false, L"1.001 fps"},  // zeros after the point kept
-        {1, 1001, false, L"0.001 fps"},
-        {30000, 1001, true, L"29.970 fps (30000/1001)"},
-        {30, 1, true, L"30 fps (30/1)"},
-        {0, 1, false, L"? fps"},
-        {30, 0, false, L"? fps"},
+        {30000, 1001, L"29.970 fps"},
+        {60000, 1001, L"59.940 fps"},
+        {24000, 1001, L"23.976 fps"},
+        {30, 1, L"30 fps"},
+        {60, 2, L"30 fps"},
+        {2997, 100, L"29.970 fps"},
+        {2999999, 100000, L"30.000 fps"},  // not 30
+        {2, 3, L"0.667 fps"},
+        {1001, 1000, L"1.001 fps"},  // zeros after the point kept
+        {1, 1001, L"0.001 fps"},
+        {0, 1, L"? fps"},
+        {30, 0, L"? fps"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FpsText(c.rate, c.scale, c.withFraction), c.text) << c.rate << "/" << c.scale;
+        EXPECT_EQ(FpsText(c.rate, c.scale), c.text) << c.rate << "/" << c.scale;
     }
 }
 
@@ -298,6 +356,15 @@ TEST(WideFromUtf8, DecodesAndReplacesWhatIsInvalid)
         {"C:\\録画\\a.ts", L"C:\\録画\\a.ts", true},
         {"\xf0\xa0\xae\xb7", L"\U00020BB7", true},
         {"", L"", true},
+        {"\xc3\xa9\xc2\xa9\xc2\xb0", L"\u00e9\u00a9\u00b0", true},  // é © °: two bytes each
+        {"\xc2\x80\xdf\xbf", L"\u0080\u07ff", true},             // the two-byte leads' ends
+        {"\xe0\xa0\x80\xef\xbf\xbd", L"\u0800\ufffd", true},
+        {"\xf4\x8f\xbf\xbf", L"\U0010FFFF", true},                // the last code point
+        {"\xf4\x90\x80\x80", L"\xfffd\xfffd\xfffd\xfffd", false},  // past it
+        {"\xf5\x80\x80\x80", L"\xfffd\xfffd\xfffd\xfffd", false},
+        {"\xc1\xbf", L"\xfffd\xfffd", false},                      // overlong, lead C1
+        {"\xe0\x9f\xbf", L"\xfffd\xfffd\xfffd", false},          // overlong, three bytes
+        {"\xf0\x8f\xbf\xbf", L"\xfffd\xfffd\xfffd\xfffd", false},  // overlong, four bytes
         {"a\xff" "b", L"a\xfffd" L"b", false},
         {"\xe3\x81", L"\xfffd\xfffd", false},               // cut short
         {"\xc0\xaf", L"\xfffd\xfffd", false},               // overlong
@@ -415,6 +482,9 @@ TEST_F(Scene, AnyOrderComesOutAscendingEachOnce)
     const Case cases[] = {
         {"short object", 99, "50\n3\n50\n99\n0\n77\n3\n", {0, 3, 50, 77, 99}},
         {"long object", 999999, "500\n3\n500\n999999\n0\n77\n3\n", {0, 3, 77, 500, 999999}},
+        // Through the bits, the last frame in a word of its own.
+        {"65 frames, the last listed", 64, "64\n0\n64\n63\n", {0, 63, 64}},
+        {"129 frames, the last listed", 128, "128\n1\n2\n3\n", {1, 2, 3, 128}},
     };
     for (const Case& c : cases) {
         scene.markCalls.clear();
@@ -451,8 +521,92 @@ TEST_F(Scene, OneFrameObject)
     object.position = "0.000,0.033,再生範囲,0";
     scene.objects.push_back(object);
     scene.selected = {0};
-    Run(CommandScope::Selected);
+    CommandReport report = Run(CommandScope::Selected);
     EXPECT_EQ(scene.markCalls, (std::vector<int>{7}));
+    // One mark and nothing wrong: the mark is the answer, and no box.
+    EXPECT_EQ(Message(CommandScope::Selected, report), L"");
+}
+
+// What the editor says of how an object plays, beyond its items' texts, and
+// the texts that say the same: each refusal names what it found.
+TEST_F(Scene, AVideoThatDoesNotPlayPlainlyIsSkippedWithWhatWasFound)
+{
+    struct Case {
+        const char* name;
+        void (*change)(FakeObject&);
+        std::optional<Text> skip;  // none: marked
+    };
+    const Case cases[] = {
+        {"as dropped", [](FakeObject&) {}, std::nullopt},
+        {"TimeControl(Object)", [](FakeObject& o) { o.timeControlEffect = true; }, Text::SkipTimeControlEffect},
+        {"a mid-point", [](FakeObject& o) { o.sections = 2; }, Text::SkipMidPoints},
+        {"mid-points in 再生位置's text",
+         [](FakeObject& o) { o.position = "0.000,0.500,1.000,再生範囲,0"; }, Text::SkipMidPoints},
+        {"再生位置 under time control", [](FakeObject& o) { o.positionTrack.timecontrol = true; },
+         Text::SkipPositionTimeControl},
+        {"再生位置 accelerates", [](FakeObject& o) { o.positionTrack.accelerate = true; },
+         Text::SkipPositionAccelerates},
+        {"再生位置 decelerates", [](FakeObject& o) { o.positionTrack.decelerate = true; },
+         Text::SkipPositionAccelerates},
+        {"再生位置 not moving", [](FakeObject& o) { o.positionTrack.mode = nullptr; }, Text::SkipStaticPosition},
+        {"the tracks unknown", [](FakeObject& o) { o.tracksUnknown = true; }, Text::SkipTrackUnreadable},
+        {"再生速度 moving", [](FakeObject& o) { o.speedTrack.mode = L"直線移動"; }, Text::SkipSpeedMoves},
+        {"再生速度 moving by its text", [](FakeObject& o) { o.speed = "100.00,200.00,直線移動,0"; },
+         Text::SkipSpeedMoves},
+        {"a setting of 再生位置 unknown", [](FakeObject& o) { o.position = "0.000,1.000,再生範囲,1"; },
+         Text::SkipUnknownSetting},
+        {"another movement", [](FakeObject& o) { o.position = "0.000,1.000,直線移動,0"; }, Text::SkipOtherMovement},
+    };
+    for (const Case& c : cases) {
+        FakeObject object{0, 0, 29, true, Video("a.ts", "1\n")};
+        c.change(object);
+        scene.objects = {object};
+        scene.selected = {0};
+        scene.marks.clear();
+        scene.markCalls.clear();
+        CommandReport report = Run(CommandScope::Selected);
+        if (!c.skip) {
+            EXPECT_EQ(scene.markCalls, (std::vector<int>{1})) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(scene.markCalls.empty()) << c.name;
+        EXPECT_EQ(Message(CommandScope::Selected, report),
+                  L"レイヤー 1、開始フレーム 1: " + Wide(object.file) + L"\n" + Ja(*c.skip))
+            << c.name;
+    }
+}
+
+// The scene's rate: below 500 fps the range rule tells one length from the
+// next; from there on it no longer does.
+TEST_F(Scene, SceneRatesFrom500FpsAreRefused)
+{
+    struct Case {
+        int rate;
+        const char* position;  // 30 frames from a frame in
+        bool marked;
+    };
+    const Case cases[] = {
+        {480, "0.002,0.065,再生範囲,0", true},
+        {600, "0.002,0.052,再生範囲,0", false},
+        {1000, "0.001,0.031,再生範囲,0", false},
+    };
+    for (const Case& c : cases) {
+        FakeObject object{0, 0, 29, true, Video("fast.ts", "1\n")};
+        object.position = c.position;
+        scene.videos[Wide(object.file)] = FakeVideo(c.rate, 1, 100000);
+        scene.info.rate = c.rate;
+        scene.objects = {object};
+        scene.selected = {0};
+        scene.marks.clear();
+        scene.markCalls.clear();
+        CommandReport report = Run(CommandScope::Selected);
+        EXPECT_EQ(scene.markCalls.size(), c.marked ? 1u : 0u) << c.rate;
+        if (c.marked) {
+            EXPECT_EQ(scene.markCalls[0], 0) << c.rate;  // video frame 1 is the object's first
+        } else {
+            EXPECT_HAS(Message(CommandScope::Selected, report), Ja(Text::SkipSceneRateTooHigh));
+        }
+    }
 }
 
 TEST_F(Scene, AMarkTheListLeavesOutKeepsItsMemo)
@@ -563,12 +717,14 @@ TEST_F(Scene, TheVideosOwnRateAndLength)
     EXPECT_HAS(LogText(), L"新しいマーク 1、マーク済み 0、範囲外 1（動画 30 fps、シーン 30 fps）。 レイヤー 4、");
     std::wstring text = Message(CommandScope::Scene, report);
     EXPECT_HAS(text, Wide(mismatch.file) + L"\n" +
-                         Ja(Text::SkipOtherRate, {{L"video_rate", L"29.970 fps"}, {L"scene_rate", L"30 fps"}}));
-    EXPECT_HAS(text, L"動画のフレームレート（29.970 fps）がシーン（30 fps）と違います。");
+                         Ja(Text::SkipOtherRate, {{L"video_rate", L"29.970 fps（30000/1001）"}, {L"scene_rate", L"30 fps"}}));
+    // The fraction to set the scene to, without a second refusal.
+    EXPECT_HAS(text, L"動画: 29.970 fps（30000/1001）、シーン: 30 fps。");
     EXPECT_HAS(text, Wide(unreadable.file) + L"\n" + Ja(Text::SkipNoVideoInfo));
 
-    // Two rates that read alike to three decimals are told apart by their
-    // fractions, however each is written.
+    // A rate that is not whole shows its fraction, and two rates that read
+    // alike to three decimals are told apart by theirs, however each is
+    // written.
     struct Case {
         FrameRate video;
         FrameRate scene;
@@ -576,9 +732,12 @@ TEST_F(Scene, TheVideosOwnRateAndLength)
         const wchar_t* sceneText;
     };
     const Case cases[] = {
-        {{2997, 100}, {30000, 1001}, L"29.970 fps (2997/100)", L"29.970 fps (30000/1001)"},
-        {{300001, 10000}, {30, 1}, L"30.000 fps (300001/10000)", L"30 fps (30/1)"},
-        {{30, 1}, {2999999, 100000}, L"30 fps (30/1)", L"30.000 fps (2999999/100000)"},
+        {{30, 1}, {60000, 1001}, L"30 fps", L"59.940 fps（60000/1001）"},
+        {{24000, 1001}, {24, 1}, L"23.976 fps（24000/1001）", L"24 fps"},
+        {{60, 1}, {30, 1}, L"60 fps", L"30 fps"},
+        {{2997, 100}, {30000, 1001}, L"29.970 fps（2997/100）", L"29.970 fps（30000/1001）"},
+        {{300001, 10000}, {30, 1}, L"30.000 fps（300001/10000）", L"30 fps（30/1）"},
+        {{30, 1}, {2999999, 100000}, L"30 fps（30/1）", L"30.000 fps（2999999/100000）"},
     };
     for (const Case& c : cases) {
         scene.videos[Wide(mismatch.file)] = FakeVideo(c.video.rate, c.video.scale, 1000000);
@@ -695,7 +854,7 @@ TEST_F(Scene, ManyProblemsPointToTheLog)
     CommandReport report = Run(CommandScope::Scene);
     std::wstring text = Message(CommandScope::Scene, report);
     EXPECT_EQ(text.find(L"レイヤー 1、"), 0u) << text;  // nothing marked: no count line
-    EXPECT_EQ(text.substr(text.rfind(L"\n\n")), L"\n\nほかに 2 件あります。AviUtl2 のログを見てください。");
+    EXPECT_EQ(text.substr(text.rfind(L"\n\n")), L"\n\nほかに 2 件の問題があります。AviUtl2 のログを見てください。");
     EXPECT_EQ(scene.log.size(), 10u);
 }
 
@@ -742,6 +901,61 @@ TEST_F(Scene, ALoggerWithoutInfoOrWarnWritesThroughLog)
     Run(CommandScope::Scene);
     EXPECT_EQ(scene.logLevels, (std::vector<std::string>{"log", "log"}));
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
+}
+
+// An editor whose call_edit_section_param runs the callback or not, and
+// answers true or false, in any of the four ways.
+FakeScene* sectionScene = nullptr;
+bool sectionRuns = true;
+bool sectionAnswers = true;
+
+bool CallEditSectionParam(void* param, void (*callback)(void*, EDIT_SECTION*))
+{
+    if (sectionRuns) {
+        sectionScene->inSection = true;
+        callback(param, &sectionScene->section);
+        sectionScene->inSection = false;
+    }
+    return sectionAnswers;
+}
+
+// The command ran when its callback did, whatever the editor answers; a
+// refusal is logged, so that it never passes for a command that did nothing
+// wrong.
+TEST_F(Scene, TheCommandRanWhenItsCallbackDid)
+{
+    struct Case {
+        bool runs;
+        bool answers;
+    };
+    const Case cases[] = {{true, true}, {true, false}, {false, false}, {false, true}};
+    EDIT_HANDLE handle{};
+    handle.call_edit_section_param = CallEditSectionParam;
+    sectionScene = &scene;
+    scene.objects = {{0, 0, 29, true, Video("a.ts", "1\n")}};
+    scene.selected = {0};
+    for (const Case& c : cases) {
+        sectionRuns = c.runs;
+        sectionAnswers = c.answers;
+        scene.marks.clear();
+        scene.log.clear();
+        scene.logLevels.clear();
+        CommandReport report;
+        RunInEditSection(&handle, {&scene.cache, &scene.config, &scene.logger}, CommandScope::Selected, &report);
+        std::string name = std::string(c.runs ? "runs" : "does not run") + ", answers " + (c.answers ? "true" : "false");
+        EXPECT_EQ(report.refused, !c.runs) << name;
+        EXPECT_EQ(report.marked, c.runs ? 1 : 0) << name;
+        ASSERT_EQ(scene.log.size(), 1u) << name;
+        if (c.runs) {
+            EXPECT_EQ(Message(CommandScope::Selected, report), L"") << name;
+            EXPECT_EQ(scene.logLevels[0], "info") << name;
+        } else {
+            EXPECT_EQ(Message(CommandScope::Selected, report), Ja(Text::Refused)) << name;
+            EXPECT_EQ(scene.log[0], L"cueHarvest連携: " + Ja(Text::LogRefused)) << name;
+            EXPECT_EQ(scene.logLevels[0], "warn") << name;
+        }
+    }
+    sectionScene = nullptr;
 }
 
 TEST(ResultLostText, SaysWhatIsTrueWithoutAllocating)

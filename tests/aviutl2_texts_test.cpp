@@ -92,6 +92,7 @@ const std::initializer_list<Fill>& SampleFills()
     static const std::initializer_list<Fill> fills = {
         {L"count", L"12"},          {L"layer", L"3"},           {L"frame", L"201"},
         {L"path", L"C:\\rec\\a.ts"}, {L"video_rate", L"29.970 fps"}, {L"scene_rate", L"30 fps"},
+        {L"fps", L"29.970 fps"},    {L"fraction", L"30000/1001"},
         {L"marked", L"4"},          {L"already", L"5"},         {L"outside", L"6"},
     };
     return fills;
@@ -104,7 +105,7 @@ TEST(Texts, JapaneseWithoutALanguage)
         const wchar_t* japanese;  // with SampleFills
     };
     const Case cases[] = {
-        {Text::Refused, L"AviUtl2 が編集を受け付けませんでした（出力中など）。マークは付けていません。\n"
+        {Text::Refused, L"AviUtl2 が編集を受け付けませんでした（ファイル出力中など）。マークは付けていません。\n"
                         L"少し待ってから、もう一度実行してください。"},
         {Text::NoVideoSelected, L"選択したオブジェクトに動画ファイルのオブジェクトがありません。"},
         {Text::NoVideoInScene, L"シーンに動画ファイルのオブジェクトがありません。"},
@@ -112,36 +113,51 @@ TEST(Texts, JapaneseWithoutALanguage)
          L"新しく付けたマークはありません。リストのフレームはすべてマーク済みか、オブジェクトの範囲外でした。"},
         {Text::MarkedOne, L"1 フレームにマークを付けました。"},
         {Text::MarkedMany, L"12 フレームにマークを付けました。"},
-        {Text::MoreInLog, L"ほかに 12 件あります。AviUtl2 のログを見てください。"},
+        {Text::MoreInLog, L"ほかに 12 件の問題があります。AviUtl2 のログを見てください。"},
         {Text::OutOfMemory, L"メモリが足りないため、コマンドを途中で止めました。\nそれまでに付けたマークは残っています。"},
         {Text::ResultLostMarked, L"マークを付けましたが、メモリが足りないため結果を表示できません。"},
         {Text::ResultLostNothing, L"マークは付けていません。メモリが足りないため理由を表示できません。"},
         {Text::Object, L"レイヤー 3、開始フレーム 201: C:\\rec\\a.ts"},
         {Text::ListMissing, L"動画と同じフォルダにフレームリストがありません。"},
         {Text::ListBusy, L"フレームリストは書き込み中です。書き終わってから、もう一度実行してください。"},
-        {Text::ListCannotOpen, L"フレームリストを開けません（アクセス権がない、フォルダであるなど）。"},
+        {Text::ListCannotOpen, L"フレームリストを開けません（アクセス権がない、同じ名前のフォルダがあるなど）。"},
         {Text::ListReadFailed, L"フレームリストの読み込みが途中で失敗しました。読めた行のフレームにはマークを付けました。"
                                L"もう一度実行してください。"},
         {Text::SkipFileName, L"このオブジェクトはスキップしました。動画のファイル名を読み取れません。"},
-        {Text::SkipNotFullPath, L"このオブジェクトはスキップしました。動画のパスが完全なパスではありません"
+        {Text::SkipNotFullPath, L"このオブジェクトはスキップしました。動画のパスがフルパスではありません"
                                 L"（%AppData% などの変数や相対パス）。"},
         {Text::SkipSceneRate, L"このオブジェクトはスキップしました。シーンのフレームレートを取得できません。"},
         {Text::SkipObjectSpan, L"このオブジェクトはスキップしました。オブジェクトの長さを取得できません。"},
+        {Text::SkipTimeControlEffect, L"このオブジェクトはスキップしました。時間制御(オブジェクト)が付いているため、"
+                                      L"動画のフレームがどこに出るか決められません。時間制御(オブジェクト)を外すか、"
+                                      L"外したコピーにマークを付けてください。"},
+        {Text::SkipMidPoints, L"このオブジェクトはスキップしました。オブジェクトに中間点があります。マークを付けられる"
+                              L"のは、中間点のない（区間が 1 つの）オブジェクトだけです。"},
         {Text::SkipSpeedUnreadable, L"このオブジェクトはスキップしました。再生速度の値を読み取れません。"},
+        {Text::SkipSpeedMoves, L"このオブジェクトはスキップしました。再生速度が一定の 100 ではありません（値が動きます）。"},
         {Text::SkipOtherSpeed, L"このオブジェクトはスキップしました。再生速度が 100 ではありません。"},
         {Text::SkipPositionUnreadable, L"このオブジェクトはスキップしました。再生位置の値を読み取れません。"},
         {Text::SkipStaticPosition, L"このオブジェクトはスキップしました。再生位置が「移動無し」です。"},
         {Text::SkipOtherMovement, L"このオブジェクトはスキップしました。再生位置の移動方法が「再生範囲」ではありません。"},
+        {Text::SkipUnknownSetting, L"このオブジェクトはスキップしました。再生位置に、このプラグインの知らない設定があります。"},
+        {Text::SkipTrackUnreadable,
+         L"このオブジェクトはスキップしました。再生位置か再生速度の動き方を AviUtl2 から取得できません。"},
+        {Text::SkipPositionTimeControl,
+         L"このオブジェクトはスキップしました。再生位置が時間制御されています。再生位置の時間制御を外してください。"},
+        {Text::SkipPositionAccelerates,
+         L"このオブジェクトはスキップしました。再生位置に加速か減速が付いています。加速と減速を外してください。"},
         {Text::SkipNoVideoInfo, L"このオブジェクトはスキップしました。AviUtl2 が動画の情報を読めません"
                                 L"（ファイルがない、読めない形式など）。"},
-        {Text::SkipOtherRate, L"このオブジェクトはスキップしました。動画のフレームレート（29.970 fps）がシーン（30 fps）"
-                              L"と違います。シーンの設定で、フレームレートを動画と同じ値にしてください。"},
+        {Text::SkipOtherRate, L"このオブジェクトはスキップしました。動画とシーンのフレームレートが違います。"
+                              L"動画: 29.970 fps、シーン: 30 fps。シーンの設定で、フレームレートを動画と同じ値にしてください。"},
         {Text::SkipStartBeforeVideo, L"このオブジェクトはスキップしました。再生位置の開始が動画の先頭より前です。"},
-        {Text::SkipSceneRateTooHigh, L"このオブジェクトはスキップしました。シーンのフレームレートが 1000 fps を"
-                                     L"超えているため、再生位置（秒の小数 3 桁）からは開始のフレームを決められません。"},
+        {Text::SkipSceneRateTooHigh, L"このオブジェクトはスキップしました。シーンのフレームレートが 500 fps 以上の"
+                                     L"ため、再生位置（秒の小数 3 桁）からはフレームを決められません。"},
         {Text::SkipStartBetweenFrames, L"このオブジェクトはスキップしました。再生位置の開始がフレームの区切りにありません。"},
         {Text::SkipSpanMismatch, L"このオブジェクトはスキップしました。再生位置の範囲がオブジェクトの長さと合いません。"},
+        {Text::RateWithFraction, L"29.970 fps（30000/1001）"},
         {Text::LogCounts, L"新しいマーク 4、マーク済み 5、範囲外 6（動画 29.970 fps、シーン 30 fps）。"},
+        {Text::LogRefused, L"AviUtl2 が編集を受け付けませんでした（ファイル出力中など）。マークは付けていません。"},
         {Text::LogOutOfMemory, L"メモリが足りないため、コマンドを途中で止めました。"},
     };
     std::set<Text> seen;
@@ -176,6 +192,72 @@ TEST(Texts, NamesAndLineBreaksAreFilledAfterTranslatingAndNeverFromAValue)
     wchar_t cut[8];
     SayInto(&scene.config, Text::Object, cut, sizeof cut / sizeof cut[0]);
     EXPECT_EQ(std::wstring(cut), L"{path}\n");
+}
+
+// A language file line "key=" gives "": a box or a log line that says
+// nothing would pass for one that worked.
+TEST(Texts, AnEmptyTranslationIsNone)
+{
+    FakeScene scene;
+    for (Text text : AllTexts()) {
+        scene.language[TextKey(text)] = L"";
+    }
+    for (Text text : {Text::Refused, Text::NoVideoSelected, Text::NoNewMarks, Text::LogRefused}) {
+        EXPECT_EQ(Say(&scene.config, text), Say(nullptr, text)) << Utf8(TextKey(text));
+        wchar_t buffer[512];
+        SayInto(&scene.config, text, buffer, sizeof buffer / sizeof buffer[0]);
+        EXPECT_EQ(std::wstring(buffer), Say(nullptr, text)) << Utf8(TextKey(text));
+    }
+}
+
+// A hostile or careless translation: braces that close nowhere, or far off,
+// are kept as they are, and only a name that closes at once is filled.
+TEST(Texts, BracesThatAreNoNamesAreKept)
+{
+    FakeScene scene;
+    struct Case {
+        const wchar_t* translation;
+        const wchar_t* said;
+    };
+    const std::wstring manyBraces(300000, L'{');
+    const Case cases[] = {
+        {L"{{{count}}}", L"{{12}}"},
+        {L"{count", L"{count"},
+        {L"{ count}", L"{ count}"},
+        {L"{countcountcountcount} {count}", L"{countcountcountcount} 12"},
+        {L"}{count}{", L"}12{"},
+    };
+    for (const Case& c : cases) {
+        scene.language[TextKey(Text::MarkedMany)] = c.translation;
+        EXPECT_EQ(Say(&scene.config, Text::MarkedMany, {{L"count", L"12"}}), c.said) << Utf8(c.translation);
+    }
+    scene.language[TextKey(Text::MarkedMany)] = manyBraces + L"{count}";
+    EXPECT_EQ(Say(&scene.config, Text::MarkedMany, {{L"count", L"12"}}), manyBraces + L"12");
+}
+
+// SayInto cuts a text to its buffer, never between the halves of a pair.
+TEST(Texts, ACutTextNeverEndsOnHalfAPair)
+{
+    FakeScene scene;
+    // U+20BB7 as UTF-16 gives it, whatever the width of wchar_t here.
+    const std::wstring pair = {static_cast<wchar_t>(0xD842), static_cast<wchar_t>(0xDFB7)};
+    scene.language[TextKey(Text::LogOutOfMemory)] = L"ab" + pair + L"cd";
+    struct Case {
+        size_t size;
+        std::wstring said;
+    };
+    const Case cases[] = {
+        {3, L"ab"},
+        {4, L"ab"},  // room for the first half alone
+        {5, L"ab" + pair},
+        {6, L"ab" + pair + L"c"},
+        {1, L""},
+    };
+    for (const Case& c : cases) {
+        wchar_t buffer[16];
+        SayInto(&scene.config, Text::LogOutOfMemory, buffer, c.size);
+        EXPECT_EQ(std::wstring(buffer), c.said) << c.size;
+    }
 }
 
 TEST(EnglishFile, HoldsEveryTextAsTheEditorReadsIt)
@@ -259,10 +341,13 @@ TEST(EnglishFile, EveryMessageOfTheCommandsIsEnglish)
                         L".txt\nThere is no frame list in the video's folder."),
               0u)
         << Utf8(text);
-    EXPECT_NE(text.find(L"the video's frame rate (29.970 fps) is not the scene's (30 fps)"), std::wstring::npos);
+    EXPECT_NE(text.find(L"the video's frame rate does not match the scene's. Video: 29.970 fps (30000/1001), "
+                        L"scene: 30 fps."),
+              std::wstring::npos)
+        << Utf8(text);
     EXPECT_NO_JAPANESE(text, paths);
     ASSERT_EQ(scene.log.size(), 6u);
-    EXPECT_EQ(scene.log[0], L"cueHarvest連携: New marks 2, already marked 0, outside the object 0 (video 30 fps, "
+    EXPECT_EQ(scene.log[0], L"cueHarvest連携: New marks 2, already marked 0, out of range 0 (video 30 fps, "
                             L"scene 30 fps). Layer 1, start frame 1: " +
                                 paths[0] + L".txt");
     for (const std::wstring& line : scene.log) {
@@ -272,11 +357,11 @@ TEST(EnglishFile, EveryMessageOfTheCommandsIsEnglish)
     EXPECT_EQ(run(CommandScope::Selected), L"None of the selected objects is a VideoFile object.");
     scene.objects = {{0, 0, 29, true, marked}};
     EXPECT_EQ(run(CommandScope::Scene),
-              L"No new marks: every frame of the lists was already marked or outside its object.");
+              L"No new marks: every listed frame was already marked or outside its object.");
     CommandReport refused;
     refused.refused = true;
     EXPECT_EQ(MessageText(&scene.config, CommandScope::Scene, refused),
-              L"AviUtl2 did not accept the edit (while rendering output, for example). No frame was marked.\n"
+              L"AviUtl2 did not accept the edit (while exporting a file, for example). No frame was marked.\n"
               L"Wait a moment, then run the command again.");
 }
 

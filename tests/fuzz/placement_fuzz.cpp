@@ -1,11 +1,16 @@
 // Fuzzes what the AviUtl2 plug-in reads of the host's item values. Input: the
 // scene's rate and scale, the object's start and end, the video's own rate,
 // scale and frame count (seven little-endian 32-bit numbers), then 再生位置, a
-// zero byte, and 再生速度.
+// zero byte, and 再生速度; then, where there is one, a zero byte and a byte of
+// what the editor says of the object, a bit each (from the lowest): it holds
+// 時間制御(オブジェクト), it has two sections, 再生位置's track is unknown, does
+// not move, is under time control, accelerates, decelerates; 再生速度 moves.
+// Without it the object is a plain one.
 //
-// A placement is made only with a speed that reads as exactly 100 (spaces
-// around it aside), a known video whose rate equals the scene's as a fraction,
-// a start on a frame at most 1000 fps and a range that plays the object's
+// A placement is made only for a plain object with a speed that reads as
+// exactly 100 (spaces around it aside) and 再生位置 of four fields, a known
+// video whose rate equals the scene's as a fraction, a start on a frame below
+// 500 fps and a range that plays the object's
 // length (checked against plain 128-bit arithmetic where it fits), and a
 // range refused as not matching does not; every decimal the parser takes,
 // strtod reads alike; wide text decoded from any bytes holds only valid code
@@ -105,11 +110,24 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     size_t zero = rest.find('\0');
     std::string position = rest.substr(0, zero);
     std::string speed = zero == std::string::npos ? std::string() : rest.substr(zero + 1);
-    speed = speed.substr(0, speed.find('\0'));
+    size_t speedEnd = speed.find('\0');
+    unsigned facts = speedEnd != std::string::npos && speedEnd + 1 < speed.size()
+                         ? static_cast<unsigned char>(speed[speedEnd + 1])
+                         : 0;
+    speed = speed.substr(0, speedEnd);
+    ObjectFacts object = plainObject;
+    object.timeControlEffect = facts & 1;
+    object.sections = facts & 2 ? 2 : 1;
+    object.position.known = !(facts & 4);
+    object.position.moves = !(facts & 8);
+    object.position.timeControl = facts & 16;
+    object.position.accelerates = facts & 32;
+    object.position.decelerates = facts & 64;
+    object.speed.moves = facts & 128;
 
     FrameRate scene{numbers[0], numbers[1]};
     VideoFacts video{true, {numbers[4], numbers[5]}, numbers[6]};
-    Placement placement = PlaceVideo(position.c_str(), speed.c_str(), scene, video, numbers[2], numbers[3]);
+    Placement placement = PlaceVideo(position.c_str(), speed.c_str(), object, scene, video, numbers[2], numbers[3]);
     if (placement.skip == Skip::None) {
         std::string bare = speed.substr(0, speed.find_last_not_of(' ') + 1);
         bare.erase(0, bare.find_first_not_of(' '));
@@ -122,7 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         Check(placement.shift >= -1000000000000000 && placement.shift <= 1000000000000000,
               "shift out of bounds");
         Check(int64_t{numbers[4]} * numbers[1] == int64_t{numbers[0]} * numbers[5], "placed at another rate");
-        Check(int64_t{numbers[0]} <= 1000 * int64_t{numbers[1]}, "placed above 1000 fps");
+        Check(int64_t{numbers[0]} < 500 * int64_t{numbers[1]}, "placed at 500 fps or more");
+        Check(facts == 0, "placed though the editor says it does not play plainly");
+        Check(std::count(position.begin(), position.end(), ',') == 3, "placed with mid-points in 再生位置");
+        Check(speed.find(',') == std::string::npos, "placed with a moving speed");
         Check(RangeRule(position, scene, int64_t{numbers[3]} - numbers[2] + 1) != 0,
               "placed where the range does not play the object's length");
     }
