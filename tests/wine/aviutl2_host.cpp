@@ -57,6 +57,8 @@ bool Contains(const std::wstring& text, const std::wstring& part)
 FakeScene scene;
 std::vector<std::wstring> listOpens;  // every name the plug-in gave CreateFileW
 bool rendering = false;
+// A host that runs the command and answers false all the same.
+bool answersFalse = false;
 HWND mainWindow;
 
 // Every slot the plug-in has no business calling fails the run when called:
@@ -103,7 +105,7 @@ bool CallEditSectionParam(void* param, void (*callback)(void*, EDIT_SECTION*))
     scene.inSection = true;
     callback(param, &section);
     scene.inSection = false;
-    return true;
+    return !answersFalse;
 }
 
 HWND GetHostAppWindow()
@@ -574,14 +576,14 @@ int wmain(int argc, wchar_t** argv)
     CHECK(scene.markCalls.empty());
     std::wstring box = OneBox();
     CHECK(box == L"レイヤー 8、開始フレーム 701: " + ntsc +
-                     L"\nこのオブジェクトはスキップしました。動画のフレームレート（29.970 fps）がシーン（30 fps）と"
-                     L"違います。シーンの設定で、フレームレートを動画と同じ値にしてください。\n\n"
+                     L"\nこのオブジェクトはスキップしました。動画とシーンのフレームレートが違います。動画: 29.970 fps"
+                     L"（30000/1001）、シーン: 30 fps。シーンの設定で、フレームレートを動画と同じ値にしてください。\n\n"
                      L"レイヤー 9、開始フレーム 1401: " +
                      unreadable +
                      L"\nこのオブジェクトはスキップしました。AviUtl2 が動画の情報を読めません（ファイルがない、"
                      L"読めない形式など）。");
-    CHECK(scene.log.size() == 2 && scene.log[0].find(L"cueHarvest連携: このオブジェクトはスキップしました。動画の"
-                                                     L"フレームレート（29.970 fps）がシーン（30 fps）と違います。") == 0);
+    CHECK(scene.log.size() == 2 && scene.log[0].find(L"cueHarvest連携: このオブジェクトはスキップしました。動画とシーンの"
+                                                     L"フレームレートが違います。動画: 29.970 fps（30000/1001）") == 0);
 
     scene.selected = {4};
     Run(selectedCommand, "no video among the selected");
@@ -621,14 +623,84 @@ int wmain(int argc, wchar_t** argv)
     Run(sceneCommand, "while the editor takes no edit");
     rendering = false;
     CHECK(scene.markCalls.empty());
-    CHECK(OneBox() == L"AviUtl2 が編集を受け付けませんでした（出力中など）。マークは付けていません。\n"
+    CHECK(OneBox() == L"AviUtl2 が編集を受け付けませんでした（ファイル出力中など）。マークは付けていません。\n"
                       L"少し待ってから、もう一度実行してください。");
+    CHECK(AllLog() == L"cueHarvest連携: AviUtl2 が編集を受け付けませんでした（ファイル出力中など）。"
+                      L"マークは付けていません。\n");
 
     scenario = "end";
     std::map<int, std::wstring> expected = {{0, L""},   {5, L"メモ"}, {12, L"隠れたメモ"}, {29, L""},
                                             {101, L""}, {200, L""},  {205, L""},        {303, L""},
                                             {607, L""}, {1503, L""}, {1504, L""}};
     CHECK(scene.marks == expected);
+
+    // Videos that do not play plainly, by what the editor says of them
+    // beyond their items' texts: each refused with what was found.
+    std::wstring plain = work + L"\\plain.ts";
+    WriteList(plain + L".txt", "2\n");
+    std::vector<FakeObject> unplain;
+    for (int layer = 0; layer < 7; ++layer) {
+        unplain.push_back({layer, 0, 29, true, video(plain, 30, 1, 1000)});
+    }
+    unplain[0].timeControlEffect = true;
+    unplain[1].sections = 2;
+    unplain[2].positionTrack.timecontrol = true;
+    unplain[3].positionTrack.accelerate = true;
+    unplain[4].positionTrack.decelerate = true;
+    unplain[5].speedTrack.mode = L"直線移動";
+    scene.objects = unplain;
+    scene.marks.clear();
+    Run(sceneCommand, "time control, a mid-point, 加速, 減速, a moving 再生速度, and one plain video");
+    CHECK((scene.markCalls == std::vector<int>{2}));
+    box = OneBox();
+    const std::wstring skippedAt = L"\nこのオブジェクトはスキップしました。";
+    CHECK_CONTAINS(box, L"レイヤー 1、開始フレーム 1: " + plain + skippedAt + L"時間制御(オブジェクト)が付いているため");
+    CHECK_CONTAINS(box, L"レイヤー 2、開始フレーム 1: " + plain + skippedAt + L"オブジェクトに中間点があります。");
+    CHECK_CONTAINS(box, L"レイヤー 3、開始フレーム 1: " + plain + skippedAt + L"再生位置が時間制御されています。");
+    CHECK_CONTAINS(box, L"レイヤー 4、開始フレーム 1: " + plain + skippedAt + L"再生位置に加速か減速が付いています。");
+    CHECK_CONTAINS(box, L"レイヤー 5、開始フレーム 1: " + plain + skippedAt + L"再生位置に加速か減速が付いています。");
+    CHECK_CONTAINS(box, L"レイヤー 6、開始フレーム 1: " + plain + skippedAt + L"再生速度が一定の 100 ではありません");
+    CHECK(scene.log.size() == 7);
+
+    // Scene rates: 480 fps is marked; from 500 fps the range no longer tells
+    // one length from the next.
+    struct Fast {
+        int rate;
+        const char* position;
+        bool marked;
+    };
+    for (const Fast& fast : {Fast{480, "0.002,0.065,再生範囲,0", true}, Fast{600, "0.002,0.052,再生範囲,0", false},
+                             Fast{1000, "0.001,1.001,再生範囲,0", false}}) {
+        scene.info.rate = fast.rate;
+        scene.objects = {{0, 0, fast.rate == 1000 ? 999 : 29, true, video(plain, fast.rate, 1, 100000),
+                          fast.position}};
+        scene.marks.clear();
+        std::string name = "a scene at " + std::to_string(fast.rate) + " fps";
+        Run(sceneCommand, name.c_str());
+        CHECK(scene.markCalls.size() == (fast.marked ? 1u : 0u));
+        if (!fast.marked) {
+            CHECK_CONTAINS(OneBox(), L"シーンのフレームレートが 500 fps 以上のため");
+        }
+    }
+
+    // The box names the exact rate to set, whichever side is not whole.
+    scene.info.rate = 60000;
+    scene.info.scale = 1001;
+    scene.objects = {{0, 0, 59, true, video(plain, 30, 1, 1000), "0.000,1.001,再生範囲,0"}};
+    Run(sceneCommand, "a 30 fps video in a 60000/1001 scene");
+    CHECK_CONTAINS(OneBox(), L"動画: 30 fps、シーン: 59.940 fps（60000/1001）。");
+    scene.info.rate = 30;
+    scene.info.scale = 1;
+
+    // A host that ran the command, yet answered false: the marks are told.
+    scene.objects = {{0, 0, 29, true, video(plain, 30, 1, 1000)}};
+    scene.marks.clear();
+    answersFalse = true;
+    Run(sceneCommand, "a host that runs the command and answers false");
+    answersFalse = false;
+    CHECK((scene.markCalls == std::vector<int>{2}));
+    CHECK(boxes.empty());
+    CHECK(scene.log.size() == 1 && scene.log[0].find(L"cueHarvest連携: 新しいマーク 1、") == 0);
 
     // The same scene with the editor in English: every box and log line in
     // English alone, but for the plug-in's name and the paths.
@@ -648,8 +720,9 @@ int wmain(int argc, wchar_t** argv)
     Run(selectedCommand, "English: a video of another rate, and one the editor cannot read");
     checkEnglish();
     CHECK(OneBox() == L"Layer 8, start frame 701: " + ntsc +
-                          L"\nThis object was skipped: the video's frame rate (29.970 fps) is not the scene's (30 "
-                          L"fps). In SettingScene, set the frame rate to the video's.\n\nLayer 9, start frame 1401: " +
+                          L"\nThis object was skipped: the video's frame rate does not match the scene's. Video: "
+                          L"29.970 fps (30000/1001), scene: 30 fps. In SettingScene, set the frame rate to the "
+                          L"video's.\n\nLayer 9, start frame 1401: " +
                           unreadable +
                           L"\nThis object was skipped: AviUtl2 cannot read the video's information (a missing "
                           L"file, a format it cannot read, ...).");
@@ -665,14 +738,15 @@ int wmain(int argc, wchar_t** argv)
     CHECK(scene.log.size() == 9);
     CHECK_CONTAINS(OneBox(), L"Layer 7, start frame 601: " + busy +
                                  L".txt\nThe frame list is being written. Run the command again when it is done.");
-    CHECK(scene.log[0] == L"cueHarvest連携: New marks 2, already marked 2, outside the object 1 (video 30 fps, scene "
+    CHECK(scene.log[0] == L"cueHarvest連携: New marks 2, already marked 2, out of range 1 (video 30 fps, scene "
                           L"30 fps). Layer 1, start frame 1: " +
                               japanese + L".txt");
     rendering = true;
     Run(sceneCommand, "English: while the editor takes no edit");
     rendering = false;
-    CHECK(OneBox() == L"AviUtl2 did not accept the edit (while rendering output, for example). No frame was "
+    CHECK(OneBox() == L"AviUtl2 did not accept the edit (while exporting a file, for example). No frame was "
                       L"marked.\nWait a moment, then run the command again.");
+    checkEnglish();
 
     ::SetEvent(stopWatching);
     ::WaitForSingleObject(watcher, 10000);
