@@ -404,12 +404,16 @@ TEST(Guide, QuotesEveryMessageInEachHalfsLanguage)
     for (Text text : AllTexts()) {
         // Shown with their numbers and paths, as examples.
         if (text == Text::Object || text == Text::MarkedOne || text == Text::MarkedMany ||
-            text == Text::MoreInLog || text == Text::LogCounts || text == Text::LogOutOfMemory) {
+            text == Text::MoreInLog || text == Text::RateWithFraction || text == Text::LogCounts ||
+            text == Text::LogOutOfMemory) {
             continue;
         }
         for (int half = 0; half < 2; ++half) {
-            std::wstring said = Unwrapped(
-                Say(languages[half], text, {{L"video_rate", L"29.970 fps"}, {L"scene_rate", L"30 fps"}}));
+            // The rates as a 29.97 fps recording in a 30 fps scene gives them.
+            std::wstring ntsc =
+                Say(languages[half], Text::RateWithFraction, {{L"fps", L"29.970 fps"}, {L"fraction", L"30000/1001"}});
+            std::wstring said =
+                Unwrapped(Say(languages[half], text, {{L"video_rate", ntsc}, {L"scene_rate", L"30 fps"}}));
             if (said.find(skipStarts[half]) == 0) {
                 said.erase(0, std::wcslen(skipStarts[half]));
             }
