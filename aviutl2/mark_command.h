@@ -2,11 +2,13 @@
 // on the timeline under the object.
 //
 // RunMarkCommand does the whole edit and runs inside one edit section, so that
-// one command is one step of Undo. It only ever adds marks, with an empty
-// memo, on frames that have none: a frame already marked keeps its mark and
-// memo, whether the host's mark list names it or only its memo shows it. Each
-// video's marks are set in ascending frame order, each frame once. Nothing
-// else in the project is touched. It writes one line per video object to the
+// one command is one step of Undo. It only ever adds marks, each with the
+// memo its list gives it (memo.h), on frames that have none: a frame already
+// marked keeps its mark and memo, whether the host's mark list names it or
+// only its memo shows it. Of two objects whose lists land on one frame, the
+// first the command visits gives its memo. Each video's marks are set in
+// ascending frame order, each frame once. Nothing else in the project is
+// touched. It writes one line per video object to the
 // editor's log, what it found first and the object and path last, since the
 // editor cuts a line at 1,024 characters; what the user is told afterwards
 // comes from MessageText, shown once the section has returned. Every text is

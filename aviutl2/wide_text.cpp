@@ -1,8 +1,37 @@
 #include "wide_text.h"
 
-namespace {
+#include <cstring>
 
-void Append(std::wstring& out, char32_t point)
+int DecodeUtf8(const unsigned char* p, const unsigned char* end, char32_t* point)
+{
+    if (p == end) {
+        return 0;
+    }
+    unsigned char lead = *p;
+    int more = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                             : lead >= 0xF0 && lead <= 0xF4                                   ? 3
+                                                                                              : -1;
+    if (more < 0 || end - p <= more) {
+        return 0;
+    }
+    char32_t value = more == 0 ? lead : more == 1 ? lead & 0x1F : more == 2 ? lead & 0x0F : lead & 0x07;
+    for (int n = 1; n <= more; ++n) {
+        if ((p[n] & 0xC0) != 0x80) {
+            return 0;
+        }
+        value = value << 6 | (p[n] & 0x3F);
+    }
+    // Overlong forms, surrogates and points past U+10FFFF are as invalid as
+    // a cut sequence.
+    if ((more == 2 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF))) ||
+        (more == 3 && (value < 0x10000 || value > 0x10FFFF))) {
+        return 0;
+    }
+    *point = value;
+    return more + 1;
+}
+
+void AppendPoint(std::wstring& out, char32_t point)
 {
     if (sizeof(wchar_t) == 2 && point >= 0x10000) {
         point -= 0x10000;
@@ -13,8 +42,6 @@ void Append(std::wstring& out, char32_t point)
     }
 }
 
-}  // namespace
-
 std::wstring WideFromUtf8(const char* text, bool* valid)
 {
     if (valid != nullptr) {
@@ -22,29 +49,15 @@ std::wstring WideFromUtf8(const char* text, bool* valid)
     }
     std::wstring out;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        unsigned char lead = *p;
-        int more = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                                 : lead >= 0xF0 && lead <= 0xF4                                   ? 3
-                                                                                                  : -1;
-        char32_t point = more == 0 ? lead : more == 1 ? lead & 0x1F : more == 2 ? lead & 0x0F : lead & 0x07;
-        int taken = 1;
-        for (; more > 0 && taken <= more; ++taken) {
-            if ((p[taken] & 0xC0) != 0x80) {
-                break;
-            }
-            point = point << 6 | (p[taken] & 0x3F);
-        }
-        // Overlong forms, surrogates and points past U+10FFFF are as invalid
-        // as a cut sequence.
-        bool whole = more >= 0 && taken == more + 1 &&
-                     !(more == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) &&
-                     !(more == 3 && (point < 0x10000 || point > 0x10FFFF));
-        if (whole) {
-            Append(out, point);
+    const unsigned char* end = p + std::strlen(text);
+    while (p != end) {
+        char32_t point;
+        int taken = DecodeUtf8(p, end, &point);
+        if (taken > 0) {
+            AppendPoint(out, point);
             p += taken;
         } else {
-            Append(out, 0xFFFD);
+            AppendPoint(out, 0xFFFD);
             ++p;
             if (valid != nullptr) {
                 *valid = false;

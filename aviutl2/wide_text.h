@@ -4,6 +4,16 @@
 #include <cstdint>
 #include <string>
 
+// The code point of the UTF-8 sequence at p, before end, in *point; returns
+// the bytes it takes, or 0 where p holds no whole, valid sequence (a byte
+// that starts none, a sequence cut short, an overlong form, a surrogate, a
+// point past U+10FFFF).
+int DecodeUtf8(const unsigned char* p, const unsigned char* end, char32_t* point);
+
+// Appends a code point as wchar_t: a surrogate pair past U+FFFF where
+// wchar_t is UTF-16.
+void AppendPoint(std::wstring& out, char32_t point);
+
 // UTF-8 to wide text; each invalid byte becomes U+FFFD, so a path the host
 // gave in bad UTF-8 still shows as much of itself as can be read. *valid, when
 // given, says whether every byte was valid.

@@ -36,6 +36,28 @@ struct FrameListReader {
     // when the list has ended: at its end, or where a read failed.
     bool Next(int32_t* frame);
 
+    // Keeps, from here on, what follows each entry's number on its line in
+    // *memo (see FrameListMemo), for NextWithMemo.
+    void KeepMemos(FrameListMemo* memo)
+    {
+        memo->length = 0;
+        memo->cut = false;
+        scanner.memo = memo;
+    }
+
+    // As Next, with the entry's memo left in the FrameListMemo given to
+    // KeepMemos: empty for a line of the number alone. The entries are Next's.
+    bool NextWithMemo(int32_t* frame)
+    {
+        scanner.memo->length = 0;
+        scanner.memo->cut = false;
+        return Next(frame);
+    }
+
+    // How the list's text is written, for reading its memos.
+    bool Utf16() const { return scanner.encoding != FrameListScanner::Encoding::Bytes; }
+    bool Utf8Mark() const { return scanner.utf8Mark; }
+
     // After Next has returned false: true when a read failed, so the list was
     // not read to its end. The entries given are then those of the lines read
     // whole before the failure; a line the failure cut gives none.

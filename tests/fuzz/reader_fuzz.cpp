@@ -5,11 +5,16 @@
 // reference_reading.h: the leading number of each line that has one and fits,
 // in file order, and nothing else. The same must come from the scanner fed a
 // byte at a time. The list must end for good, and be closed once.
+//
+// Read again keeping memos, the entries must be the same; each memo, in each
+// encoding, must hold no control character, no half of a surrogate pair, no
+// blank at either end and at most 255 UTF-16 code units.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "frame_list_reader.h"
+#include "memo.h"
 #include "memory_list_file.h"
 #include "reference_reading.h"
 #include "scan_all.h"
@@ -21,6 +26,27 @@ void Check(bool ok, const char* what)
     if (!ok) {
         std::fprintf(stderr, "reader invariant broken: %s\n", what);
         std::abort();
+    }
+}
+
+void CheckMemo(const std::wstring& memo)
+{
+    size_t units = 0;
+    for (wchar_t c : memo) {
+        uint32_t point = static_cast<uint32_t>(c);
+        Check(point >= 0x20 && !(point >= 0x7F && point <= 0x9F), "a control character in a memo");
+        if (sizeof(wchar_t) == 2) {
+            ++units;
+        } else {
+            Check(point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF), "half a surrogate pair in a memo");
+            units += point >= 0x10000 ? 2 : 1;
+        }
+    }
+    Check(units <= memoUnits, "a memo past 255 code units");
+    if (!memo.empty()) {
+        for (wchar_t end : {memo.front(), memo.back()}) {
+            Check(end != L' ' && end != L'\t' && end != 0x3000, "a blank at a memo's end");
+        }
     }
 }
 
@@ -51,5 +77,22 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     Check(entries == expected, "entries differ from the plain reading");
 
     Check(ScanAll(text) == expected, "byte-at-a-time entries differ from the plain reading");
+
+    SetMemoryListFile(list, listSize, data[0]);
+    FrameListReader withMemos;
+    Check(withMemos.Open("a.ts"), "the list did not open for memos");
+    FrameListMemo memo;
+    withMemos.KeepMemos(&memo);
+    Entries memoEntries;
+    while (withMemos.NextWithMemo(&frame)) {
+        memoEntries.push_back(frame);
+        Check(memoEntries.size() <= expected.size(), "more entries with memos than lines with numbers");
+        Check(memo.length <= FrameListMemo::capacity, "a memo past the capacity");
+        for (MemoEncoding encoding : {MemoEncoding::Utf8, MemoEncoding::ShiftJis, MemoEncoding::Utf16}) {
+            CheckMemo(MemoText(memo.bytes, memo.length, memo.cut, encoding));
+        }
+    }
+    withMemos.Close();
+    Check(memoEntries == expected, "entries read with memos differ from the plain reading");
     return 0;
 }

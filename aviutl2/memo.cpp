@@ -1,0 +1,162 @@
+#include "memo.h"
+
+#include "cp932.h"
+#include "wide_text.h"
+
+namespace {
+
+constexpr char32_t replacement = 0xFFFD;
+
+bool IsBlank(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
+
+bool IsSeparator(char32_t c)
+{
+    return c == ',' || c == ';' || c == ':' || c == 0x3001 || c == 0xFF0C || c == 0xFF1A || c == 0xFF1B;
+}
+
+bool IsControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// The code points of the bytes, in order. A character the capacity cut at
+// the end is left out; anything else that is not text is U+FFFD.
+std::u32string Decode(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
+{
+    std::u32string points;
+    const unsigned char* p = bytes;
+    const unsigned char* end = bytes + size;
+    while (p != end) {
+        char32_t point = replacement;
+        size_t taken = 1;
+        if (encoding == MemoEncoding::Utf16) {
+            if (end - p < 2) {
+                break;  // half a unit: none is kept so
+            }
+            char32_t unit = p[0] | char32_t{p[1]} << 8;
+            taken = 2;
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                if (end - p < 4) {
+                    if (cut) {
+                        break;
+                    }
+                } else if (char32_t low = p[2] | char32_t{p[3]} << 8; low >= 0xDC00 && low <= 0xDFFF) {
+                    point = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                    taken = 4;
+                }
+            } else if (unit < 0xDC00 || unit > 0xDFFF) {
+                point = unit;
+            }
+        } else if (encoding == MemoEncoding::Utf8) {
+            int length = DecodeUtf8(p, end, &point);
+            if (length > 0) {
+                taken = static_cast<size_t>(length);
+            } else {
+                point = replacement;
+                if (cut && MemoIsUtf8(p, static_cast<size_t>(end - p), true)) {
+                    break;  // the start of a character the capacity cut
+                }
+            }
+        } else {
+            unsigned char lead = *p;
+            bool leadByte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+            if (lead < 0x80) {
+                point = lead;
+            } else if (lead >= 0xA1 && lead <= 0xDF) {
+                point = 0xFF61 + (lead - 0xA1);  // half-width katakana
+            } else if (leadByte && end - p < 2) {
+                if (cut) {
+                    break;
+                }
+            } else if (leadByte) {
+                unsigned char trail = p[1];
+                bool trailByte = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC);
+                if (trailByte) {
+                    taken = 2;
+                    if (!Cp932Pair(lead, trail, &point)) {
+                        point = replacement;
+                    }
+                }
+            }
+        }
+        points += point;
+        p += taken;
+    }
+    return points;
+}
+
+size_t Units(char32_t c)
+{
+    return c >= 0x10000 ? 2 : 1;
+}
+
+}  // namespace
+
+bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut)
+{
+    const unsigned char* p = bytes;
+    const unsigned char* end = bytes + size;
+    while (p != end) {
+        char32_t point;
+        int taken = DecodeUtf8(p, end, &point);
+        if (taken > 0) {
+            p += taken;
+            continue;
+        }
+        // Valid only as the start of a sequence that the end cut short.
+        if (!cut) {
+            return false;
+        }
+        unsigned char lead = *p;
+        int more = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+        if (more < 0 || end - p > more) {
+            return false;
+        }
+        for (const unsigned char* q = p + 1; q != end; ++q) {
+            if ((*q & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return true;
+}
+
+std::wstring MemoText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
+{
+    const std::u32string points = Decode(bytes, size, cut, encoding);
+    size_t at = 0;
+    while (at < points.size() && IsBlank(points[at])) {
+        ++at;
+    }
+    if (at < points.size() && IsSeparator(points[at])) {
+        ++at;
+        while (at < points.size() && IsBlank(points[at])) {
+            ++at;
+        }
+    }
+    std::u32string memo;
+    size_t units = 0;
+    for (; at < points.size(); ++at) {
+        char32_t c = points[at] == '\t' ? char32_t{' '} : points[at];
+        if (IsControl(c)) {
+            continue;
+        }
+        if (units + Units(c) > memoUnits) {
+            break;
+        }
+        memo += c;
+        units += Units(c);
+    }
+    while (!memo.empty() && IsBlank(memo.back())) {
+        memo.pop_back();
+    }
+    std::wstring text;
+    for (char32_t c : memo) {
+        AppendPoint(text, c);
+    }
+    return text;
+}

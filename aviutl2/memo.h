@@ -1,0 +1,32 @@
+// The memo a list line gives the mark it sets in AviUtl2: the text after the
+// frame number.
+//
+// After the number's digits, blanks (space, tab, U+3000) are skipped, then
+// at most one separator among , ; : 、 ， ： ；, then blanks again; the rest
+// of the line is the memo, without blanks at its end. So "120 シーン A" gives
+// "シーン A", "30,本編" gives "本編", "50abc" gives "abc" and "60" none.
+// Control characters (U+0000-U+001F, U+007F-U+009F) are dropped, but a tab
+// within becomes a space. A memo holds at most 255 UTF-16 code units, cut
+// before the first character that would not fit whole.
+//
+// The memo is read in the list's own encoding: UTF-16 by its byte-order
+// mark, UTF-8 by its; a list without one is UTF-8 when every memo in it is
+// valid UTF-8, and Shift_JIS (code page 932) otherwise. What is not text in
+// that encoding, a lone surrogate too, shows as U+FFFD.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+enum class MemoEncoding : unsigned char { Utf8, ShiftJis, Utf16 };
+
+constexpr size_t memoUnits = 255;  // UTF-16 code units
+
+// Whether the bytes kept of a memo (FrameListMemo) are valid UTF-8. With cut,
+// a character cut short at their end by the reader's capacity counts as
+// valid.
+bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut);
+
+// The memo of the bytes kept after a number (FrameListMemo: UTF-16 code units
+// low byte first) in that encoding. Allocates, and so may throw.
+std::wstring MemoText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding);

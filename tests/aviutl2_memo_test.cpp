@@ -1,0 +1,291 @@
+// The memo each new AviUtl2 mark takes from the text after its frame number,
+// through the command against the fake editor, in each encoding a list may
+// be written in.
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "aviutl2_fake_editor.h"
+#include "frame_list_reader.h"
+#include "mark_command.h"
+#include "memo.h"
+#include "temp_dir.h"
+#include "wide_text.h"
+
+namespace {
+
+// The text, given in UTF-8, in code page 932.
+std::string ShiftJis(const std::string& utf8)
+{
+    iconv_t converter = iconv_open("CP932", "UTF-8");
+    std::string in = utf8;
+    std::string out(in.size() * 2 + 8, '\0');
+    char* inAt = in.data();
+    char* outAt = out.data();
+    size_t inLeft = in.size();
+    size_t outLeft = out.size();
+    size_t done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
+    iconv_close(converter);
+    EXPECT_NE(done, static_cast<size_t>(-1)) << utf8;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// The text, given in UTF-8, as UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& utf8, bool bigEndian)
+{
+    std::u16string units;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p != end) {
+        char32_t point = 0xFFFD;
+        int taken = DecodeUtf8(p, end, &point);
+        p += taken > 0 ? taken : 1;
+        if (point >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(point);
+        }
+    }
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : units) {
+        char high = static_cast<char>(unit >> 8);
+        char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// The pieces one after another. (g++ 12 warns falsely on "text" + string.)
+std::string Join(std::initializer_list<std::string> pieces)
+{
+    std::string all;
+    for (const std::string& piece : pieces) {
+        all.append(piece);
+    }
+    return all;
+}
+
+std::wstring Wide(const char* utf8)
+{
+    return WideFromUtf8(utf8);
+}
+
+// A scene at 30 fps with one video object over timeline frames 0..299 that
+// shows the video whole: list frame n is timeline frame n.
+struct Memos : testing::Test {
+    void TearDown() override
+    {
+        for (const std::string& fault : scene.faults) {
+            ADD_FAILURE() << fault;
+        }
+    }
+
+    std::map<int, std::wstring> Marks(const std::string& list)
+    {
+        scene.marks.clear();
+        scene.markCalls.clear();
+        scene.objects = {{0, 0, 299, true, dir.Write("a.ts.txt", list).substr(0, dir.File("a.ts").size()),
+                          "0.000,10.000,再生範囲,0"}};
+        scene.selected = {0};
+        CommandReport report;
+        scene.inSection = true;
+        RunMarkCommand(&scene.section, {&scene.cache, &scene.config, &scene.logger}, CommandScope::Selected,
+                       &report);
+        scene.inSection = false;
+        EXPECT_TRUE(report.problems.empty());
+        return scene.marks;
+    }
+
+    TempDir dir;
+    FakeScene scene;
+};
+
+// The lines, and the memos they give; the same in every encoding.
+const char* const lines =
+    "120 シーン A\n"
+    "20\tCM  \n"
+    "30,本編\n"
+    "40: 次回予告\n"
+    "100、ＣＭ\n"
+    "50abc\n"
+    "12 34\n"
+    "60\n"
+    "70 a\x01" "b\tc\x7f" "d\n"
+    "80\t\t\n"
+    "90 ：x\n"
+    "91 ,,x\n"
+    "92　、　y　\n"
+    "93 ；z;\n"
+    "94 ，w\n"
+    "95 ;v\n"
+    "96:u\n";
+
+std::map<int, std::wstring> MemosOfLines()
+{
+    return {{120, Wide("シーン A")}, {20, L"CM"},  {30, Wide("本編")}, {40, Wide("次回予告")},
+            {100, Wide("ＣＭ")},     {50, L"abc"}, {12, L"34"},       {60, L""},
+            {70, L"ab cd"},         {80, L""},    {90, L"x"},        {91, L",x"},
+            {92, L"y"},             {93, L"z;"},  {94, L"w"},        {95, L"v"},
+            {96, L"u"}};
+}
+
+TEST_F(Memos, TheTextAfterTheNumberInEachEncoding)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8 without a mark", lines},
+        {"UTF-8 with its mark", Join({"\xEF\xBB\xBF", lines})},
+        {"Shift_JIS", ShiftJis(lines)},
+        {"UTF-16 LE", Utf16(lines, false)},
+        {"UTF-16 BE", Utf16(lines, true)},
+        {"CR LF", [] {
+             std::string crlf;
+             for (const char* p = lines; *p != '\0'; ++p) {
+                 crlf.append(*p == '\n' ? "\r\n" : std::string(1, *p));
+             }
+             return crlf;
+         }()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Marks(c.bytes), MemosOfLines()) << c.name;
+    }
+}
+
+TEST_F(Memos, WhatIsNotTextShowsAsTheReplacementCharacter)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::wstring memo;  // of frame 1
+    };
+    const std::wstring replacement = L"\xFFFD";
+    const Case cases[] = {
+        // One memo that is not UTF-8 makes a list without a mark Shift_JIS.
+        {"Shift_JIS, a byte that starts nothing", Join({ShiftJis("1 テ"), "\x80", "x\n"}), Wide("テ") + replacement + L"x"},
+        {"Shift_JIS, a lead byte without its trail", "1 A\x83\n", L"A" + replacement},
+        {"Shift_JIS, half-width katakana", "1 \xB1\xB2\n", Wide("ｱｲ")},
+        {"UTF-8 by its mark, a bad byte", "\xEF\xBB\xBF" "1 a\xFF" "b\n", L"a" + replacement + L"b"},
+        {"UTF-16, a lone high surrogate", std::string("\xFF\xFE" "1\0 \0a\0\x00\xD8" "b\0\n\0", 14),
+         L"a" + replacement + L"b"},
+        {"UTF-16, a lone low surrogate", std::string("\xFF\xFE" "1\0 \0\x00\xDC\n\0", 10), replacement},
+        {"UTF-16, a pair", std::string("\xFF\xFE" "1\0 \0\x3D\xD8\x00\xDE\n\0", 12), Wide("😀")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Marks(c.bytes)[1], c.memo) << c.name;
+    }
+    // The other lines' memos read as UTF-8 only while every memo is.
+    EXPECT_EQ(Marks("1 テスト\n2 \x83\x65\n")[2], Wide("テ"));
+    EXPECT_NE(Marks("1 テスト\n2 \x83\x65\n")[1], Wide("テスト"));
+    EXPECT_EQ(Marks("1 テスト\n2 ab\n")[1], Wide("テスト"));
+}
+
+TEST_F(Memos, TheFirstMemoOfAFrameInTheListsOrder)
+{
+    std::map<int, std::wstring> marks = Marks("60\n60 二度目\n70 A\n70 B\n80 ,\n80 C\n5 x\n5\n");
+    EXPECT_EQ(marks[60], Wide("二度目"));
+    EXPECT_EQ(marks[70], L"A");
+    EXPECT_EQ(marks[80], L"C");  // a separator alone is no memo
+    EXPECT_EQ(marks[5], L"x");
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{5, 60, 70, 80}));
+}
+
+TEST_F(Memos, AFrameAlreadyMarkedKeepsItsMemo)
+{
+    scene.marks = {{10, L"mine"}};
+    scene.objects = {{0, 0, 299, true, dir.Write("a.ts.txt", "10 theirs\n11 new\n").substr(0, dir.File("a.ts").size()),
+                      "0.000,10.000,再生範囲,0"}};
+    scene.selected = {0};
+    CommandReport report;
+    scene.inSection = true;
+    RunMarkCommand(&scene.section, {&scene.cache, &scene.config, &scene.logger}, CommandScope::Selected, &report);
+    scene.inSection = false;
+    EXPECT_EQ(scene.marks, (std::map<int, std::wstring>{{10, L"mine"}, {11, L"new"}}));
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{11}));
+}
+
+TEST_F(Memos, TwoObjectsOnOneFrameTheFirstGivesTheMemo)
+{
+    std::string first = dir.Write("first.ts.txt", "5 first\n").substr(0, dir.File("first.ts").size());
+    std::string second = dir.Write("second.ts.txt", "5 second\n6 only\n").substr(0, dir.File("second.ts").size());
+    scene.objects = {{0, 0, 299, true, first, "0.000,10.000,再生範囲,0"},
+                     {1, 0, 299, true, second, "0.000,10.000,再生範囲,0"}};
+    CommandReport report;
+    scene.inSection = true;
+    RunMarkCommand(&scene.section, {&scene.cache, &scene.config, &scene.logger}, CommandScope::Scene, &report);
+    scene.inSection = false;
+    EXPECT_EQ(scene.marks, (std::map<int, std::wstring>{{5, L"first"}, {6, L"only"}}));
+}
+
+TEST_F(Memos, AtMost255CodeUnitsAndNeverHalfAPair)
+{
+    const std::string smile = "😀";  // two UTF-16 code units
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t units;  // UTF-16 code units kept
+        bool endsInPair;
+    };
+    const Case cases[] = {
+        {"255 letters", std::string(255, 'a'), 255, false},
+        {"256 letters", std::string(256, 'a'), 255, false},
+        {"a pair that fits", Join({std::string(253, 'a'), smile}), 255, true},
+        {"a pair that would not", Join({std::string(254, 'a'), smile}), 254, false},
+        {"past what the reader keeps", std::string(5000, 'x'), 255, false},
+        {"blanks at the cut", Join({"a", std::string(300, ' '), "b"}), 1, false},
+    };
+    for (const Case& c : cases) {
+        std::wstring memo = Marks(Join({"1 ", c.text, "\n2\n"}))[1];
+        size_t units = 0;
+        for (wchar_t w : memo) {
+            units += sizeof(wchar_t) == 4 && static_cast<uint32_t>(w) >= 0x10000 ? 2 : 1;
+        }
+        EXPECT_EQ(units, c.units) << c.name;
+        EXPECT_EQ(memo.size() >= 1 && memo.back() == Wide(smile.c_str()).back(), c.endsInPair) << c.name;
+        EXPECT_EQ(scene.markCalls.size(), 2u) << c.name;  // the long line's entry, then the next
+    }
+}
+
+// A list read for its memos gives the entries of the same list read without.
+TEST(FrameListReaderMemos, TheSameEntriesWithMemos)
+{
+    TempDir dir;
+    std::string list = Join({"1 a\n99999999999 too large\n2\n  3 c\nx 4\n5", std::string(3000, 'y'), "\n6 last"});
+    dir.Write("a.ts.txt", list);
+    FrameListReader plain;
+    ASSERT_TRUE(plain.Open(dir.File("a.ts").c_str()));
+    FrameListReader withMemos;
+    ASSERT_TRUE(withMemos.Open(dir.File("a.ts").c_str()));
+    FrameListMemo memo;
+    withMemos.KeepMemos(&memo);
+    std::vector<std::pair<int32_t, std::string>> got;
+    std::vector<int32_t> expected;
+    int32_t frame;
+    while (plain.Next(&frame)) {
+        expected.push_back(frame);
+    }
+    while (withMemos.NextWithMemo(&frame)) {
+        got.emplace_back(frame, std::string(reinterpret_cast<char*>(memo.bytes), memo.length));
+    }
+    plain.Close();
+    withMemos.Close();
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t n = 0; n < got.size(); ++n) {
+        EXPECT_EQ(got[n].first, expected[n]);
+    }
+    EXPECT_EQ(got[0].second, " a");
+    EXPECT_EQ(got[1].second, "");  // not the too large line's
+    EXPECT_EQ(got[2].second, " c");
+    EXPECT_EQ(got[3].second, std::string(FrameListMemo::capacity, 'y'));
+    EXPECT_EQ(got[4].second, " last");
+}
+
+}  // namespace
