@@ -702,6 +702,58 @@ int wmain(int argc, wchar_t** argv)
     CHECK(boxes.empty());
     CHECK(scene.log.size() == 1 && scene.log[0].find(L"cueHarvest連携: 新しいマーク 1、") == 0);
 
+    // The text after a number becomes the new mark's memo, in the list's
+    // own encoding.
+    const std::wstring shiftJisLines = L"120 シーン A\r\n20\tCM  \r\n30,本編\r\n40: 次回予告\r\n100、ＣＭ\r\n"
+                                       L"50abc\r\n12 34\r\n60\r\n62 ｱｲ①\r\n";
+    // Past Shift_JIS, a surrogate pair.
+    const std::wstring memoLines = shiftJisLines + L"61 \U0001F3AC\r\n";
+    std::map<int, std::wstring> shiftJisMarks = {
+        {120, L"シーン A"}, {20, L"CM"}, {30, L"本編"}, {40, L"次回予告"}, {100, L"ＣＭ"},
+        {50, L"abc"},     {12, L"34"}, {60, L""},     {62, L"ｱｲ①"}};
+    std::map<int, std::wstring> memoMarks = shiftJisMarks;
+    memoMarks[61] = L"\U0001F3AC";
+    std::string shiftJis(shiftJisLines.size() * 2, '\0');
+    shiftJis.resize(static_cast<size_t>(::WideCharToMultiByte(932, 0, shiftJisLines.c_str(),
+                                                              static_cast<int>(shiftJisLines.size()),
+                                                              shiftJis.data(), static_cast<int>(shiftJis.size()),
+                                                              nullptr, nullptr)));
+    std::string utf16le = "\xFF\xFE";
+    std::string utf16be = "\xFE\xFF";
+    for (wchar_t unit : memoLines) {
+        utf16le += static_cast<char>(unit & 0xFF);
+        utf16le += static_cast<char>(unit >> 8);
+        utf16be += static_cast<char>(unit >> 8);
+        utf16be += static_cast<char>(unit & 0xFF);
+    }
+    struct Encoded {
+        const char* name;
+        std::string bytes;
+        std::map<int, std::wstring> marks;
+    };
+    const Encoded encodings[] = {
+        {"memos in UTF-8 without a mark", Utf8(memoLines), memoMarks},
+        {"memos in UTF-8 with its mark", "\xEF\xBB\xBF" + Utf8(memoLines), memoMarks},
+        {"memos in Shift_JIS", shiftJis, shiftJisMarks},
+        {"memos in UTF-16 LE", utf16le, memoMarks},
+        {"memos in UTF-16 BE", utf16be, memoMarks},
+    };
+    std::wstring memoVideo = work + L"\\memos.ts";
+    for (const Encoded& encoded : encodings) {
+        WriteList(memoVideo + L".txt", encoded.bytes);
+        scene.objects = {{0, 0, 299, true, video(memoVideo, 30, 1, 1000), "0.000,10.000,再生範囲,0"}};
+        scene.marks.clear();
+        Run(sceneCommand, encoded.name);
+        CHECK(scene.marks == encoded.marks);
+        for (const auto& mark : scene.marks) {
+            auto expected = encoded.marks.find(mark.first);
+            if (expected == encoded.marks.end() || expected->second != mark.second) {
+                std::printf("  frame %d has the memo '%s'\n", mark.first, Utf8(mark.second).c_str());
+            }
+        }
+        CHECK(boxes.empty());
+    }
+
     // The same scene with the editor in English: every box and log line in
     // English alone, but for the plug-in's name and the paths.
     scenario = "English";
