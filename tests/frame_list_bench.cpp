@@ -10,6 +10,8 @@
 //                        (median of five processes each; worst line end)
 //   aviutl2_vs_reader    the AviUtl2 command's time on a 1M list / the reader's
 //                        (worst line end)
+// A list with a 20-character memo on every line is measured beside them, the
+// command against the reader, with no target.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -53,6 +55,20 @@ void WriteList(const std::string& path, int entries, const char* lineEnd)
     for (int i = 0; i < entries; ++i) {
         int frame = static_cast<int>((int64_t{i} * 3 + jitter(random)) % recordingFrames);
         std::fprintf(file, "%d%s", frame, lineEnd);
+    }
+    std::fclose(file);
+}
+
+// The same list with a memo of 20 Japanese characters on every line, in
+// UTF-8 without a mark, LF.
+void WriteMemoList(const std::string& path, int entries)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::mt19937 random(static_cast<unsigned>(entries));
+    std::uniform_int_distribution<int> jitter(0, 2);
+    for (int i = 0; i < entries; ++i) {
+        int frame = static_cast<int>((int64_t{i} * 3 + jitter(random)) % recordingFrames);
+        std::fprintf(file, "%d 場面の切り替わりを示すメモを二十文字で書く\n", frame);
     }
     std::fclose(file);
 }
@@ -279,6 +295,11 @@ int main(int argc, char** argv)
     const List utf16 = {"1M_utf16le", dir.File("1M_utf16le.ts"), 1000000};
     WriteUtf16List(utf16.source + ".txt", utf16.entries);
     benchmark::RegisterBenchmark(("reader/" + utf16.label).c_str(), Reader, &utf16);
+    // A memo on every line: the AviUtl2 command against the reader.
+    const List memos = {"1M_memo_utf8", dir.File("1M_memo_utf8.ts"), 1000000};
+    WriteMemoList(memos.source + ".txt", memos.entries);
+    benchmark::RegisterBenchmark(("reader/" + memos.label).c_str(), Reader, &memos);
+    benchmark::RegisterBenchmark(("aviutl2/" + memos.label).c_str(), Aviutl2Pass, &memos);
 
     for (const List& list : lists) {
         benchmark::RegisterBenchmark(("reader/" + list.label).c_str(), Reader, &list);
@@ -338,6 +359,11 @@ int main(int argc, char** argv)
         }
     }
 
+    if (double reader = reporter.medians["reader/" + memos.label], aviutl2 = reporter.medians["aviutl2/" + memos.label];
+        reader > 0 && aviutl2 > 0) {
+        std::printf("%-10s %10.2f (AviUtl2 command, a memo on every line) %8.2f x the reader (%.2f ms)\n",
+                    memos.label.c_str(), aviutl2, aviutl2 / reader, reader);
+    }
     if (double reader = reporter.medians["reader/" + utf16.label]; reader > 0) {
         std::printf("%-10s %10.2f (UTF-16LE, CR LF: the reader alone)\n", utf16.label.c_str(), reader);
     }
