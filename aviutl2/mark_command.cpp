@@ -192,7 +192,6 @@ void ReadFrames(ListFileHandle file, const OBJECT_LAYER_FRAME& span, const Place
 {
     OpenReader list(file);
     FrameListMemo memo;
-    list.reader.KeepMemos(&memo);
     // Locals, which the calls to Next cannot touch, stay in registers.
     const int64_t offset = int64_t{span.start} - placement.shift;
     const int64_t first = span.start;
@@ -203,7 +202,7 @@ void ReadFrames(ListFileHandle file, const OBJECT_LAYER_FRAME& span, const Place
     // those of frames outside the object too.
     bool allUtf8 = true;
     int32_t entry;
-    while (list.reader.NextWithMemo(&entry)) {
+    while (list.reader.NextWithMemo(&entry, &memo)) {
         int64_t frame = offset + entry;
         if (memo.length != 0 && allUtf8) {
             allUtf8 = MemoIsUtf8(memo.bytes, memo.length, memo.cut);

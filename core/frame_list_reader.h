@@ -9,6 +9,17 @@
 #include "frame_list_scanner.h"
 #include "list_file.h"
 
+// What follows the number on the line of an entry, as the list's own bytes:
+// each byte of a byte encoding, each code unit of UTF-16 as two bytes, low
+// first. Only the first bytes up to the capacity are kept, the rest of the
+// line skipped; cut says some were.
+struct FrameListMemo {
+    static constexpr size_t capacity = 1024;
+    size_t length;
+    bool cut;
+    unsigned char bytes[capacity];
+};
+
 struct FrameListReader {
     // The list's path is built in a buffer of this size, the terminating zero
     // included, so a source name may be at most 795 bytes long.
@@ -36,27 +47,15 @@ struct FrameListReader {
     // when the list has ended: at its end, or where a read failed.
     bool Next(int32_t* frame);
 
-    // Keeps, from here on, what follows each entry's number on its line in
-    // *memo (see FrameListMemo), for NextWithMemo.
-    void KeepMemos(FrameListMemo* memo)
-    {
-        memo->length = 0;
-        memo->cut = false;
-        scanner.memo = memo;
-    }
-
-    // As Next, with the entry's memo left in the FrameListMemo given to
-    // KeepMemos: empty for a line of the number alone. The entries are Next's.
-    bool NextWithMemo(int32_t* frame)
-    {
-        scanner.memo->length = 0;
-        scanner.memo->cut = false;
-        return Next(frame);
-    }
+    // As Next, with what follows the entry's number on its line left in
+    // *memo: empty for a line of the number alone. A list read so gives the
+    // entries Next gives. (frame_list_memo.cpp, which only AviUtl2's
+    // plug-in links.)
+    bool NextWithMemo(int32_t* frame, FrameListMemo* memo);
 
     // How the list's text is written, for reading its memos.
     bool Utf16() const { return scanner.encoding != FrameListScanner::Encoding::Bytes; }
-    bool Utf8Mark() const { return scanner.utf8Mark; }
+    bool Utf8Mark() const { return scanner.encoding == FrameListScanner::Encoding::Bytes && scanner.markBytesSeen == 3; }
 
     // After Next has returned false: true when a read failed, so the list was
     // not read to its end. The entries given are then those of the lines read

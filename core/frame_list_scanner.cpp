@@ -56,11 +56,6 @@ bool EndLine(FrameListScanner& scanner, State next, int32_t* frame)
     scanner.magnitude = 0;
 
     if (!hasNumber || !fits) {
-        // A memo belongs to an entry's line alone.
-        if (scanner.memo != nullptr) {
-            scanner.memo->length = 0;
-            scanner.memo->cut = false;
-        }
         return false;
     }
     *frame = static_cast<int32_t>(value);
@@ -72,20 +67,6 @@ bool EndLine(FrameListScanner& scanner, State next, int32_t* frame)
 State LineStartFor(Encoding encoding)
 {
     return encoding == Encoding::Bytes ? State::LineStart : State::UnitLineStart;
-}
-
-// Keeps a code unit of the text after a number.
-void KeepInMemo(FrameListMemo& memo, Encoding encoding, unsigned unit)
-{
-    size_t size = encoding == Encoding::Bytes ? 1 : 2;
-    if (memo.length + size > FrameListMemo::capacity) {
-        memo.cut = true;
-        return;
-    }
-    memo.bytes[memo.length++] = static_cast<unsigned char>(unit);
-    if (size == 2) {
-        memo.bytes[memo.length++] = static_cast<unsigned char>(unit >> 8);
-    }
 }
 
 const Mark* MarkStartingWith(unsigned char byte)
@@ -111,7 +92,6 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
     if (scanner.state == State::Ended) {
         return false;
     }
-    unsigned unit = byte;
     if (scanner.encoding != Encoding::Bytes) {
         // A code unit is read whole, then counts as a byte: itself below 0x80,
         // text otherwise.
@@ -121,8 +101,8 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
             return false;
         }
         scanner.haveHalfUnit = false;
-        unit = scanner.encoding == Encoding::Utf16Le ? scanner.halfUnit | unsigned{byte} << 8
-                                                     : unsigned{scanner.halfUnit} << 8 | byte;
+        unsigned unit = scanner.encoding == Encoding::Utf16Le ? scanner.halfUnit | unsigned{byte} << 8
+                                                              : unsigned{scanner.halfUnit} << 8 | byte;
         byte = unit < 0x80 ? static_cast<unsigned char>(unit) : textByte;
     }
     if (byte == ctrlZ) {
@@ -146,7 +126,6 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
         if (mark != nullptr && byte == mark->bytes[scanner.markBytesSeen]) {
             if (++scanner.markBytesSeen == mark->size) {
                 scanner.encoding = mark->encoding;
-                scanner.utf8Mark = mark->encoding == Encoding::Bytes;
                 scanner.state = LineStartFor(mark->encoding);
             }
             return false;
@@ -174,19 +153,11 @@ bool ScanByte(FrameListScanner& scanner, unsigned char byte, int32_t* frame)
         if (IsDigit(byte)) {
             AddDigit(scanner, byte);
             scanner.state = State::Digits;
-            return false;
-        }
-        if (scanner.state != State::Digits) {
-            scanner.state = State::Text;
-            return false;
-        }
-        scanner.state = State::NumberDone;
-        [[fallthrough]];
-    case State::NumberDone:
-        if (scanner.memo != nullptr) {
-            KeepInMemo(*scanner.memo, scanner.encoding, unit);
+        } else {
+            scanner.state = scanner.state == State::Digits ? State::NumberDone : State::Text;
         }
         return false;
+    case State::NumberDone:
     case State::Text:
     case State::Ended:
         return false;

@@ -16,27 +16,12 @@
 // digits is ignored, so "42abc" gives 42 and "12 34" gives 12. A line without
 // digits at that place gives no entry, and neither does a number outside the
 // 32-bit signed range.
-//
-// Where the scanner is given a FrameListMemo, it also keeps what follows the
-// digits on a line that gives an entry, up to the line's end, as the file
-// holds it; this changes nothing of which lines give entries.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-// What follows the number on the line of the last entry, as the list's own
-// bytes: each byte of a byte encoding, each code unit of UTF-16 as two bytes,
-// low first. Only the first bytes up to the capacity are kept, the rest of
-// the line skipped; cut says some were.
-struct FrameListMemo {
-    static constexpr size_t capacity = 1024;
-    size_t length;
-    bool cut;
-    unsigned char bytes[capacity];
-};
 
 struct FrameListScanner {
     enum class State : unsigned char {
@@ -62,8 +47,6 @@ struct FrameListScanner {
     uint32_t magnitude;
     unsigned char plainDigits;   // the last plain line's digits and line end,
     unsigned char plainLineEnd;  // tried first on the next; 0 when none yet
-    bool utf8Mark;               // the input began with a UTF-8 byte-order mark
-    FrameListMemo* memo;         // null: no memo is kept
 };
 
 void ScanStart(FrameListScanner& scanner);

@@ -265,14 +265,13 @@ TEST(FrameListReaderMemos, TheSameEntriesWithMemos)
     FrameListReader withMemos;
     ASSERT_TRUE(withMemos.Open(dir.File("a.ts").c_str()));
     FrameListMemo memo;
-    withMemos.KeepMemos(&memo);
     std::vector<std::pair<int32_t, std::string>> got;
     std::vector<int32_t> expected;
     int32_t frame;
     while (plain.Next(&frame)) {
         expected.push_back(frame);
     }
-    while (withMemos.NextWithMemo(&frame)) {
+    while (withMemos.NextWithMemo(&frame, &memo)) {
         got.emplace_back(frame, std::string(reinterpret_cast<char*>(memo.bytes), memo.length));
     }
     plain.Close();

@@ -82,9 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     FrameListReader withMemos;
     Check(withMemos.Open("a.ts"), "the list did not open for memos");
     FrameListMemo memo;
-    withMemos.KeepMemos(&memo);
     Entries memoEntries;
-    while (withMemos.NextWithMemo(&frame)) {
+    while (withMemos.NextWithMemo(&frame, &memo)) {
         memoEntries.push_back(frame);
         Check(memoEntries.size() <= expected.size(), "more entries with memos than lines with numbers");
         Check(memo.length <= FrameListMemo::capacity, "a memo past the capacity");

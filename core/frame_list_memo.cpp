@@ -1,0 +1,70 @@
+// The reader's memos, kept apart from its plain reading, which the AviUtl
+// plug-in links alone: the scanner gives the entries as it always does, and
+// this loop watches it to keep the text after each number.
+#include "frame_list_reader.h"
+
+namespace {
+
+using State = FrameListScanner::State;
+using Encoding = FrameListScanner::Encoding;
+
+void Keep(FrameListMemo* memo, unsigned unit, size_t size)
+{
+    if (memo->length + size > FrameListMemo::capacity) {
+        memo->cut = true;
+        return;
+    }
+    memo->bytes[memo->length++] = static_cast<unsigned char>(unit);
+    if (size == 2) {
+        memo->bytes[memo->length++] = static_cast<unsigned char>(unit >> 8);
+    }
+}
+
+void Clear(FrameListMemo* memo)
+{
+    memo->length = 0;
+    memo->cut = false;
+}
+
+}  // namespace
+
+bool FrameListReader::NextWithMemo(int32_t* frame, FrameListMemo* memo)
+{
+    Clear(memo);
+    while (!ScanEnded(scanner)) {
+        if (position == length) {
+            position = 0;
+            length = 0;
+            if (!ListFileRead(file, buffer, sizeof buffer, &length)) {
+                readFailed = true;
+                ScanCut(scanner);
+                return false;
+            }
+            if (length == 0) {
+                return ScanEnd(scanner, frame);
+            }
+        }
+        // A line of the number alone has no memo.
+        if (size_t used = ScanPlainLine(scanner, buffer + position, buffer + length, frame); used != 0) {
+            position += used;
+            return true;
+        }
+        unsigned char byte = buffer[position++];
+        State before = scanner.state;
+        bool wholeUnit = scanner.encoding == Encoding::Bytes || scanner.haveHalfUnit;
+        unsigned char half = scanner.halfUnit;
+        if (ScanByte(scanner, byte, frame)) {
+            return true;  // the line ended, or the input: its memo is kept
+        }
+        bool afterNumber = before == State::Digits || before == State::NumberDone;
+        if (afterNumber && scanner.state == State::NumberDone && wholeUnit) {
+            unsigned unit = scanner.encoding == Encoding::Bytes     ? byte
+                            : scanner.encoding == Encoding::Utf16Le ? half | unsigned{byte} << 8
+                                                                    : unsigned{half} << 8 | byte;
+            Keep(memo, unit, scanner.encoding == Encoding::Bytes ? 1 : 2);
+        } else if (afterNumber && scanner.state != State::NumberDone && scanner.state != State::Digits) {
+            Clear(memo);  // a line whose number gave no entry
+        }
+    }
+    return false;
+}
