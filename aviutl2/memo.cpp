@@ -127,7 +127,16 @@ bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut)
 
 std::wstring MemoText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
 {
-    const std::u32string points = Decode(bytes, size, cut, encoding);
+    // Control characters are dropped first, so that none stands between the
+    // number and the memo's start or after its end; a tab is a blank.
+    std::u32string points;
+    for (char32_t c : Decode(bytes, size, cut, encoding)) {
+        if (c == '\t') {
+            points += ' ';
+        } else if (!IsControl(c)) {
+            points += c;
+        }
+    }
     size_t at = 0;
     while (at < points.size() && IsBlank(points[at])) {
         ++at;
@@ -138,25 +147,16 @@ std::wstring MemoText(const unsigned char* bytes, size_t size, bool cut, MemoEnc
             ++at;
         }
     }
-    std::u32string memo;
-    size_t units = 0;
-    for (; at < points.size(); ++at) {
-        char32_t c = points[at] == '\t' ? char32_t{' '} : points[at];
-        if (IsControl(c)) {
-            continue;
-        }
-        if (units + Units(c) > memoUnits) {
-            break;
-        }
-        memo += c;
-        units += Units(c);
+    size_t end = at;
+    for (size_t units = 0; end < points.size() && units + Units(points[end]) <= memoUnits; ++end) {
+        units += Units(points[end]);
     }
-    while (!memo.empty() && IsBlank(memo.back())) {
-        memo.pop_back();
+    while (end > at && IsBlank(points[end - 1])) {
+        --end;
     }
     std::wstring text;
-    for (char32_t c : memo) {
-        AppendPoint(text, c);
+    for (; at < end; ++at) {
+        AppendPoint(text, points[at]);
     }
     return text;
 }

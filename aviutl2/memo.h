@@ -1,12 +1,12 @@
 // The memo a list line gives the mark it sets in AviUtl2: the text after the
 // frame number.
 //
-// After the number's digits, blanks (space, tab, U+3000) are skipped, then
-// at most one separator among , ; : 、 ， ： ；, then blanks again; the rest
-// of the line is the memo, without blanks at its end. So "120 シーン A" gives
-// "シーン A", "30,本編" gives "本編", "50abc" gives "abc" and "60" none.
-// Control characters (U+0000-U+001F, U+007F-U+009F) are dropped, but a tab
-// within becomes a space. A memo holds at most 255 UTF-16 code units, cut
+// Control characters (U+0000-U+001F, U+007F-U+009F) are dropped first, but
+// a tab becomes a space. After the number's digits, blanks (space, tab,
+// U+3000) are skipped, then at most one separator among , ; : 、 ， ： ；,
+// then blanks again; the rest of the line is the memo, without blanks at its
+// end. So "120 シーン A" gives "シーン A", "30,本編" gives "本編", "50abc"
+// gives "abc" and "60" none. A memo holds at most 255 UTF-16 code units, cut
 // before the first character that would not fit whole.
 //
 // The memo is read in the list's own encoding: UTF-16 by its byte-order

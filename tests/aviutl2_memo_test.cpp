@@ -124,7 +124,8 @@ const char* const lines =
     "93 ；z;\n"
     "94 ，w\n"
     "95 ;v\n"
-    "96:u\n";
+    "96:u\n"
+    "97\x01 x \x02\n";
 
 std::map<int, std::wstring> MemosOfLines()
 {
@@ -132,7 +133,7 @@ std::map<int, std::wstring> MemosOfLines()
             {100, Wide("ＣＭ")},     {50, L"abc"}, {12, L"34"},       {60, L""},
             {70, L"ab cd"},         {80, L""},    {90, L"x"},        {91, L",x"},
             {92, L"y"},             {93, L"z;"},  {94, L"w"},        {95, L"v"},
-            {96, L"u"}};
+            {96, L"u"},             {97, L"x"}};  // controls are gone before blanks are looked at
 }
 
 TEST_F(Memos, TheTextAfterTheNumberInEachEncoding)
