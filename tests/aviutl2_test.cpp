@@ -994,8 +994,8 @@ TEST_F(Scene, RunningOutOfMemoryAtAnyPointEndsTheCommandCleanly)
 {
     std::map<int, std::wstring> before = {{3, L"memo"}};
     scene.objects = {
-        {0, 0, 29, true, Video("a.ts", "9\n3\n1\n5\n")},
-        {1, 0, 29, true, Video("b.ts", "2\n4\n")},
+        {0, 0, 29, true, Video("a.ts", "9 nine\n3\n1 one\n5\n")},
+        {1, 0, 29, true, Video("b.ts", "2\n4 four\n")},
         {2, 0, 29, true, Video("missing.ts", std::nullopt)},
     };
     scene.info.layer_max = 2;
