@@ -3,7 +3,11 @@
 // this loop watches it to keep the text after each number.
 #include "frame_list_reader.h"
 
+#include <cstring>
+
 namespace {
+
+constexpr unsigned char ctrlZ = 0x1A;
 
 using State = FrameListScanner::State;
 using Encoding = FrameListScanner::Encoding;
@@ -62,6 +66,25 @@ bool FrameListReader::NextWithMemo(int32_t* frame, FrameListMemo* memo)
                             : scanner.encoding == Encoding::Utf16Le ? half | unsigned{byte} << 8
                                                                     : unsigned{half} << 8 | byte;
             Keep(memo, unit, scanner.encoding == Encoding::Bytes ? 1 : 2);
+            if (scanner.encoding == Encoding::Bytes) {
+                // The rest of the line up to its end changes nothing in the
+                // scanner but its note of a CR: taken at once.
+                const unsigned char* from = buffer + position;
+                const unsigned char* to = from;
+                const unsigned char* end = buffer + length;
+                while (to != end && *to != '\n' && *to != '\r' && *to != ctrlZ) {
+                    ++to;
+                }
+                if (to != from) {
+                    size_t room = FrameListMemo::capacity - memo->length;
+                    size_t run = static_cast<size_t>(to - from);
+                    std::memcpy(memo->bytes + memo->length, from, run < room ? run : room);
+                    memo->length += run < room ? run : room;
+                    memo->cut = memo->cut || run > room;
+                    scanner.afterCr = false;
+                    position += run;
+                }
+            }
         } else if (afterNumber && scanner.state != State::NumberDone && scanner.state != State::Digits) {
             Clear(memo);  // a line whose number gave no entry
         }

@@ -288,4 +288,31 @@ TEST(FrameListReaderMemos, TheSameEntriesWithMemos)
     EXPECT_EQ(got[4].second, " last");
 }
 
+// Memos across the reader's buffer ends, after each kind of line end.
+TEST(FrameListReaderMemos, EveryLineEndAndBufferEnd)
+{
+    for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
+        TempDir dir;
+        std::string list;
+        for (int n = 0; n < 3000; ++n) {
+            list += std::to_string(n) + " memo of line " + std::to_string(n) + lineEnd;
+        }
+        dir.Write("a.ts.txt", list);
+        FrameListReader reader;
+        ASSERT_TRUE(reader.Open(dir.File("a.ts").c_str()));
+        FrameListMemo memo;
+        int32_t frame;
+        int n = 0;
+        while (reader.NextWithMemo(&frame, &memo)) {
+            ASSERT_EQ(frame, n);
+            ASSERT_EQ(std::string(reinterpret_cast<char*>(memo.bytes), memo.length),
+                      " memo of line " + std::to_string(n))
+                << lineEnd[1];
+            ++n;
+        }
+        reader.Close();
+        EXPECT_EQ(n, 3000);
+    }
+}
+
 }  // namespace
