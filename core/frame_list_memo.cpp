@@ -30,17 +30,20 @@ void Clear(FrameListMemo* memo)
     memo->cut = false;
 }
 
-}  // namespace
-
-bool FrameListReader::NextWithMemo(int32_t* frame, FrameListMemo* memo)
+// Kept out of NextWithMemo, whose common path then saves no registers.
+[[gnu::noinline]] bool NextWithMemoThroughBuffer(FrameListReader& reader, int32_t* frame, FrameListMemo* memo)
 {
-    Clear(memo);
+    FrameListScanner& scanner = reader.scanner;
+    ListFileHandle& file = reader.file;
+    unsigned char* buffer = reader.buffer;
+    size_t& position = reader.position;
+    size_t& length = reader.length;
     while (!ScanEnded(scanner)) {
         if (position == length) {
             position = 0;
             length = 0;
-            if (!ListFileRead(file, buffer, sizeof buffer, &length)) {
-                readFailed = true;
+            if (!ListFileRead(file, buffer, sizeof reader.buffer, &length)) {
+                reader.readFailed = true;
                 ScanCut(scanner);
                 return false;
             }
@@ -90,4 +93,18 @@ bool FrameListReader::NextWithMemo(int32_t* frame, FrameListMemo* memo)
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool FrameListReader::NextWithMemo(int32_t* frame, FrameListMemo* memo)
+{
+    Clear(memo);
+    // The common line, the number alone, read here with no call.
+    size_t used = ScanPlainLine(scanner, buffer + position, buffer + length, frame);
+    if (used != 0) {
+        position += used;
+        return true;
+    }
+    return NextWithMemoThroughBuffer(*this, frame, memo);
 }
