@@ -22,6 +22,22 @@ bool IsControl(char32_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// Whether p starts a UTF-8 sequence that end cuts short: a lead byte of a
+// longer one and only continuation bytes after it.
+bool CutShortUtf8(const unsigned char* p, const unsigned char* end)
+{
+    int length = Utf8Length(*p);
+    if (length < 2 || end - p >= length) {
+        return false;
+    }
+    for (const unsigned char* q = p + 1; q != end; ++q) {
+        if ((*q & 0xC0) != 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The code points of the bytes, in order. A character the capacity cut at
 // the end is left out; anything else that is not text is U+FFFD.
 std::u32string Decode(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
@@ -56,7 +72,7 @@ std::u32string Decode(const unsigned char* bytes, size_t size, bool cut, MemoEnc
                 taken = static_cast<size_t>(length);
             } else {
                 point = replacement;
-                if (cut && MemoIsUtf8(p, static_cast<size_t>(end - p), true)) {
+                if (cut && CutShortUtf8(p, end)) {
                     break;  // the start of a character the capacity cut
                 }
             }
@@ -107,20 +123,7 @@ bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut)
             continue;
         }
         // Valid only as the start of a sequence that the end cut short.
-        if (!cut) {
-            return false;
-        }
-        unsigned char lead = *p;
-        int more = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
-        if (more < 0 || end - p > more) {
-            return false;
-        }
-        for (const unsigned char* q = p + 1; q != end; ++q) {
-            if ((*q & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        return true;
+        return cut && CutShortUtf8(p, end);
     }
     return true;
 }

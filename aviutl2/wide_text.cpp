@@ -2,15 +2,20 @@
 
 #include <cstring>
 
+int Utf8Length(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4                                   ? 4
+                                                                                          : 0;
+}
+
 int DecodeUtf8(const unsigned char* p, const unsigned char* end, char32_t* point)
 {
     if (p == end) {
         return 0;
     }
     unsigned char lead = *p;
-    int more = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                             : lead >= 0xF0 && lead <= 0xF4                                   ? 3
-                                                                                              : -1;
+    int more = Utf8Length(lead) - 1;
     if (more < 0 || end - p <= more) {
         return 0;
     }

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+// The bytes of the UTF-8 sequence a lead byte starts, 1 to 4; 0 for a byte
+// that starts none.
+int Utf8Length(unsigned char lead);
+
 // The code point of the UTF-8 sequence at p, before end, in *point; returns
 // the bytes it takes, or 0 where p holds no whole, valid sequence (a byte
 // that starts none, a sequence cut short, an overlong form, a surrogate, a
