@@ -204,7 +204,8 @@ void ReadFrames(ListFileHandle file, const OBJECT_LAYER_FRAME& span, const Place
     int32_t entry;
     while (list.reader.NextWithMemo(&entry, &memo)) {
         int64_t frame = offset + entry;
-        if (memo.length != 0 && allUtf8) {
+        // A list with a byte-order mark says its encoding itself.
+        if (memo.length != 0 && allUtf8 && !list.reader.Utf16() && !list.reader.Utf8Mark()) {
             allUtf8 = MemoIsUtf8(memo.bytes, memo.length, memo.cut);
         }
         if (entry < 0 || entry >= videoFrames || frame < first || frame > last) {
@@ -220,9 +221,7 @@ void ReadFrames(ListFileHandle file, const OBJECT_LAYER_FRAME& span, const Place
     out->frames = std::move(frames);
     out->outside = outside;
     out->readFailed = list.reader.ReadFailed();
-    out->encoding = list.reader.Utf16()                         ? MemoEncoding::Utf16
-                    : list.reader.Utf8Mark() || allUtf8         ? MemoEncoding::Utf8
-                                                                : MemoEncoding::ShiftJis;
+    out->encoding = list.reader.Utf16() ? MemoEncoding::Utf16 : allUtf8 ? MemoEncoding::Utf8 : MemoEncoding::ShiftJis;
 }
 
 // The memo each frame gets, ascending by frame: the first that is not empty
