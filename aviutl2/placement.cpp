@@ -229,8 +229,8 @@ Placement PlaceVideo(const char* position, const char* speed, const ObjectFacts&
         const char* begin;
         const char* end;
     };
-    Field first2[2] = {};
     Field last2[2] = {};  // the one before last, and the last
+    Decimal range[2] = {};  // the first two fields, a and b, once read as numbers
     int fieldCount = 0;
     bool numbers = true;  // the fields before the one before last
     for (const char* at = position;;) {
@@ -238,11 +238,11 @@ Placement PlaceVideo(const char* position, const char* speed, const ObjectFacts&
         Field field{at, comma != nullptr ? comma : at + std::strlen(at)};
         Trim(&field.begin, &field.end);
         if (fieldCount >= 2) {
-            Decimal value;
+            Decimal value{};
             numbers = numbers && ParseDecimal(last2[0].begin, last2[0].end, &value);
-        }
-        if (fieldCount < 2) {
-            first2[fieldCount] = field;
+            if (fieldCount - 2 < 2) {
+                range[fieldCount - 2] = value;
+            }
         }
         last2[0] = last2[1];
         last2[1] = field;
@@ -252,21 +252,20 @@ Placement PlaceVideo(const char* position, const char* speed, const ObjectFacts&
         }
         at = comma + 1;
     }
-    Decimal a;
-    Decimal b;
-    Decimal flag;
     if (fieldCount == 1) {
-        return {ParseDecimal(first2[0].begin, first2[0].end, &a) ? Skip::StaticPosition : Skip::PositionUnreadable,
+        Decimal single;
+        return {ParseDecimal(last2[1].begin, last2[1].end, &single) ? Skip::StaticPosition : Skip::PositionUnreadable,
                 0};
     }
+    Decimal flag;
     if (fieldCount < 4 || !numbers || !ParseDecimal(last2[1].begin, last2[1].end, &flag)) {
         return {Skip::PositionUnreadable, 0};
     }
     if (fieldCount > 4) {
         return {Skip::MidPoints, 0};
     }
-    ParseDecimal(first2[0].begin, first2[0].end, &a);
-    ParseDecimal(first2[1].begin, first2[1].end, &b);
+    const Decimal a = range[0];
+    const Decimal b = range[1];
     const char* movement = last2[0].begin;
     size_t movementLength = static_cast<size_t>(last2[0].end - movement);
     if (movementLength != sizeof movementPlayRange - 1 ||
