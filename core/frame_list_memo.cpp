@@ -34,22 +34,12 @@ void Clear(FrameListMemo* memo)
 [[gnu::noinline]] bool NextWithMemoThroughBuffer(FrameListReader& reader, int32_t* frame, FrameListMemo* memo)
 {
     FrameListScanner& scanner = reader.scanner;
-    ListFileHandle& file = reader.file;
     unsigned char* buffer = reader.buffer;
     size_t& position = reader.position;
     size_t& length = reader.length;
     while (!ScanEnded(scanner)) {
-        if (position == length) {
-            position = 0;
-            length = 0;
-            if (!ListFileRead(file, buffer, sizeof reader.buffer, &length)) {
-                reader.readFailed = true;
-                ScanCut(scanner);
-                return false;
-            }
-            if (length == 0) {
-                return ScanEnd(scanner, frame);
-            }
+        if (bool more; !reader.Refill(frame, &more)) {
+            return more;
         }
         // A line of the number alone has no memo.
         if (size_t used = ScanPlainLine(scanner, buffer + position, buffer + length, frame); used != 0) {

@@ -33,17 +33,8 @@ namespace {
 [[gnu::noinline]] bool NextThroughBuffer(FrameListReader& reader, int32_t* frame)
 {
     while (!ScanEnded(reader.scanner)) {
-        if (reader.position == reader.length) {
-            reader.position = 0;
-            reader.length = 0;
-            if (!ListFileRead(reader.file, reader.buffer, sizeof reader.buffer, &reader.length)) {
-                reader.readFailed = true;
-                ScanCut(reader.scanner);
-                return false;
-            }
-            if (reader.length == 0) {
-                return ScanEnd(reader.scanner, frame);
-            }
+        if (bool more; !reader.Refill(frame, &more)) {
+            return more;
         }
         const unsigned char* at = reader.buffer + reader.position;
         bool found = ScanBytes(reader.scanner, &at, reader.buffer + reader.length, frame);

@@ -64,6 +64,29 @@ struct FrameListReader {
 
     void Close();
 
+    // Reads the next block once the buffer is used up. Returns false when
+    // the list ends there instead, with *more what Next then gives: the last
+    // line's entry at the end of the file, nothing after a failed read.
+    bool Refill(int32_t* frame, bool* more)
+    {
+        if (position != length) {
+            return true;
+        }
+        position = 0;
+        length = 0;
+        if (!ListFileRead(file, buffer, sizeof buffer, &length)) {
+            readFailed = true;
+            ScanCut(scanner);
+            *more = false;
+            return false;
+        }
+        if (length == 0) {
+            *more = ScanEnd(scanner, frame);
+            return false;
+        }
+        return true;
+    }
+
     ListFileHandle file;
     FrameListScanner scanner;
     bool readFailed;
