@@ -21,6 +21,7 @@ typedef struct HINSTANCE__* HINSTANCE;
 constexpr uint32_t HOST_VERSION_MARKS = 2010400;  // 2.1.4: the mark functions appear
 
 typedef struct OBJECT_HANDLE__* OBJECT_HANDLE;
+typedef struct EFFECT_HANDLE__* EFFECT_HANDLE;
 struct EDIT_SECTION;
 struct PROJECT_FILE;
 
@@ -213,7 +214,10 @@ struct EDIT_SECTION {
     void* pos_to_layer_frame;
     void* is_support_media_file;
     void* get_media_info;
-    void* unused19_37[19];  // object creation, cursor, names, scene settings, layers
+    void* unused19_33[15];  // object creation, cursor, names, scene settings
+    // True while the layer is shown: its objects take part.
+    bool (*get_layer_enable)(int layer);
+    void* unused35_37[3];  // layer settings
     // How many sections the object has: 1, and one more for each mid-point.
     int (*get_object_section_num)(OBJECT_HANDLE object);
     void* get_focus_object_section;
@@ -224,7 +228,14 @@ struct EDIT_SECTION {
     // most info_size bytes.
     bool (*get_object_track_info)(OBJECT_HANDLE object, const wchar_t* effect, const wchar_t* item,
                                   TRACK_INFO* info, int info_size);
-    void* unused44_72[29];  // palettes, fonts, effects, BPM grid, section editing, set_edited_state
+    void* unused44_49[6];  // palettes, fonts, track group names, retired BPM calls
+    // That effect of the object (L"name:1" the second of the name); null when
+    // none. Valid until the effect goes or the callback ends.
+    EFFECT_HANDLE (*find_effect)(OBJECT_HANDLE object, const wchar_t* effect);
+    void* get_effect_list;
+    void* get_effect_name;
+    bool (*get_effect_enable)(EFFECT_HANDLE effect);  // switched on
+    void* unused54_72[19];  // effect settings and tracks, BPM grid, section editing, set_edited_state
     // With a null list, how many marks there are; else fills up to frame_num.
     int (*get_mark_frame_list)(int* frame_list, int frame_num);
     // Null when it cannot be had, as for a frame without a mark; valid until
@@ -305,9 +316,13 @@ static_assert(offsetof(EDIT_SECTION, get_focus_object) == 8 * 10);
 static_assert(offsetof(EDIT_SECTION, get_selected_object) == 8 * 13);
 static_assert(offsetof(EDIT_SECTION, get_selected_object_num) == 8 * 14);
 static_assert(offsetof(EDIT_SECTION, get_media_info) == 8 * 18);
+static_assert(offsetof(EDIT_SECTION, get_layer_enable) == 8 * 34);
 static_assert(offsetof(EDIT_SECTION, get_object_section_num) == 8 * 38);
 static_assert(offsetof(EDIT_SECTION, get_object_track_value) == 8 * 41);
 static_assert(offsetof(EDIT_SECTION, get_object_track_info) == 8 * 43);
+static_assert(offsetof(EDIT_SECTION, find_effect) == 8 * 50);
+static_assert(offsetof(EDIT_SECTION, get_effect_list) == 8 * 51);
+static_assert(offsetof(EDIT_SECTION, get_effect_enable) == 8 * 53);
 static_assert(offsetof(EDIT_SECTION, get_mark_frame_list) == 8 * 73);
 static_assert(offsetof(EDIT_SECTION, get_mark_frame_memo) == 8 * 74);
 static_assert(offsetof(EDIT_SECTION, set_mark_frame) == 8 * 75);

@@ -7,8 +7,15 @@ constexpr wchar_t effectVideo[] = L"動画ファイル";
 constexpr wchar_t itemFile[] = L"ファイル";
 constexpr wchar_t itemPosition[] = L"再生位置";
 constexpr wchar_t itemSpeed[] = L"再生速度";
+// Which of the file's video tracks plays, and, in the newest hosts, an
+// adjustment of its rate: the plug-in knows the meaning of 0 alone.
+constexpr wchar_t itemTrack[] = L"トラック";
+constexpr wchar_t itemFpsAdjust[] = L"fps調整";
 // As the item's UTF-8 value spells it.
 constexpr char movementPlayRange[] = "再生範囲";
-// An effect that remaps an object's time: a video holding it does not show
-// its frames where 再生位置 puts them.
+// A control object that remaps the time of the objects on the layers below
+// it, as many as its 対象レイヤー数 says (0: all of them), over its own
+// frames: a video it reaches does not show its frames where 再生位置 puts
+// them. A host that let a video hold it as an effect would do the same.
 constexpr wchar_t effectTimeControl[] = L"時間制御(オブジェクト)";
+constexpr wchar_t itemLayerRange[] = L"対象レイヤー数";

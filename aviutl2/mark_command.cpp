@@ -11,6 +11,7 @@
 #include "list_file.h"
 #include "memo.h"
 #include "placement.h"
+#include "video_object.h"
 #include "wide_text.h"
 
 const wchar_t pluginName[] = L"cueHarvest連携";
@@ -29,6 +30,12 @@ Text SkipText(Skip skip)
         return Text::SkipObjectSpan;
     case Skip::TimeControlEffect:
         return Text::SkipTimeControlEffect;
+    case Skip::TimeControlAbove:
+        return Text::SkipTimeControlAbove;
+    case Skip::OtherTrack:
+        return Text::SkipOtherTrack;
+    case Skip::FpsAdjusted:
+        return Text::SkipFpsAdjusted;
     case Skip::MidPoints:
         return Text::SkipMidPoints;
     case Skip::SpeedUnreadable:
@@ -90,18 +97,6 @@ void RateTexts(CONFIG_HANDLE* config, FrameRate video, FrameRate scene, std::wst
     bool alike = FpsThousandths(video.rate, video.scale) == FpsThousandths(scene.rate, scene.scale);
     *videoText = RateText(config, video, alike);
     *sceneText = RateText(config, scene, alike);
-}
-
-// An item's value, copied at once: the host's text lasts only until the next
-// such call. Null when the host gives none.
-bool ItemValue(EDIT_SECTION* edit, OBJECT_HANDLE object, const wchar_t* item, std::string* value)
-{
-    const char* text = edit->get_object_item_value(object, effectVideo, item);
-    if (text == nullptr) {
-        return false;
-    }
-    *value = text;
-    return true;
 }
 
 struct Pass {
@@ -301,31 +296,21 @@ bool HasMemo(EDIT_SECTION* edit, int frame)
     return memo != nullptr && memo[0] != L'\0';
 }
 
-// How a track item of the video moves, as the editor tells it.
-TrackFacts Track(EDIT_SECTION* edit, OBJECT_HANDLE object, const wchar_t* item)
-{
-    TRACK_INFO info{};
-    if (!edit->get_object_track_info(object, effectVideo, item, &info, static_cast<int>(sizeof info))) {
-        return {false, false, false, false, false};
-    }
-    return {true, info.mode != nullptr, info.accelerate, info.decelerate, info.timecontrol};
-}
-
-void MarkVideo(Pass& pass, OBJECT_HANDLE object)
+void MarkVideo(Pass& pass, OBJECT_HANDLE handle)
 {
     EDIT_SECTION* edit = pass.edit;
     CONFIG_HANDLE* config = pass.host.config;
     ++pass.report->videos;
     FrameRate scene{edit->info->rate, edit->info->scale};
-    OBJECT_LAYER_FRAME span = edit->get_object_layer_frame(object);
+    VideoObject object = ReadVideoObject(edit, handle);
+    const OBJECT_LAYER_FRAME& span = object.span;
     Video video{WideNumber(int64_t{span.layer} + 1), WideNumber(int64_t{span.start} + 1)};
 
-    std::string file;
-    bool haveFile = ItemValue(edit, object, itemFile, &file);
+    const std::string file = object.file.value_or(std::string());
     bool validFile = false;
     std::wstring videoName = WideFromUtf8(file.c_str(), &validFile);
-    if (!haveFile || file.empty() || !validFile) {
-        Problem(pass, video, haveFile && !file.empty() ? videoName : L"?", Say(config, Text::SkipFileName));
+    if (file.empty() || !validFile) {
+        Problem(pass, video, file.empty() ? L"?" : videoName, Say(config, Text::SkipFileName));
         return;
     }
     if (!IsFullPath(file.c_str())) {
@@ -333,10 +318,6 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
         return;
     }
 
-    std::string position;
-    std::string speed;
-    bool havePosition = ItemValue(edit, object, itemPosition, &position);
-    bool haveSpeed = ItemValue(edit, object, itemSpeed, &speed);
     VIDEO_INFO info{};
     VideoFacts facts{false, {0, 0}, 0};
     CACHE_HANDLE* cache = pass.host.cache;
@@ -344,11 +325,7 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
         cache->get_video_file_info(videoName.c_str(), &info, static_cast<int>(sizeof info))) {
         facts = {true, {info.rate, info.scale}, info.frame_num};
     }
-    ObjectFacts motion{edit->count_object_effect(object, effectTimeControl) > 0,
-                       edit->get_object_section_num(object), Track(edit, object, itemPosition),
-                       Track(edit, object, itemSpeed)};
-    Placement placement = PlaceVideo(havePosition ? position.c_str() : nullptr,
-                                     haveSpeed ? speed.c_str() : nullptr, motion, scene, facts, span.start, span.end);
+    Placement placement = PlaceObject(object, scene, facts);
     // Rates known to be above 0 once placed, or refused for the video's.
     std::wstring videoRate;
     std::wstring sceneRate;
@@ -360,14 +337,19 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
         RateTexts(config, facts.rate, scene, &videoRate, &sceneRate);
     }
     if (placement.skip != Skip::None) {
+        ControlAbove control = object.control.value_or(ControlAbove{0, 0});
         Problem(pass, video, videoName,
-                Say(config, SkipText(placement.skip), {{L"video_rate", videoRate}, {L"scene_rate", sceneRate}}));
+                Say(config, SkipText(placement.skip),
+                    {{L"video_rate", videoRate},
+                     {L"scene_rate", sceneRate},
+                     {L"control_layer", WideNumber(int64_t{control.layer} + 1)},
+                     {L"control_frame", WideNumber(int64_t{control.start} + 1)}}));
         return;
     }
 
     std::wstring listName = videoName + L".txt";
-    ListFileHandle handle;
-    switch (ListFileOpenUtf8((file + ".txt").c_str(), &handle)) {
+    ListFileHandle listFile;
+    switch (ListFileOpenUtf8((file + ".txt").c_str(), &listFile)) {
     case ListOpen::Opened:
         break;
     case ListOpen::Missing:
@@ -381,7 +363,7 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE object)
         return;
     }
     Frames list;
-    ReadFrames(handle, span, placement, facts.frames, &list);
+    ReadFrames(listFile, span, placement, facts.frames, &list);
     SortFrames(list.frames, span);
     std::vector<FrameMemo> memos;
     std::wstring memoText;

@@ -23,7 +23,8 @@ bool IsControl(char32_t c)
 }
 
 // Whether p starts a UTF-8 sequence that end cuts short: a lead byte of a
-// longer one and only continuation bytes after it.
+// longer one and, up to end, what some valid character starts with (no
+// overlong form, surrogate or point past U+10FFFF).
 bool CutShortUtf8(const unsigned char* p, const unsigned char* end)
 {
     int length = Utf8Length(*p);
@@ -31,7 +32,13 @@ bool CutShortUtf8(const unsigned char* p, const unsigned char* end)
         return false;
     }
     for (const unsigned char* q = p + 1; q != end; ++q) {
-        if ((*q & 0xC0) != 0x80) {
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (q == p + 1) {
+            low = *p == 0xE0 ? 0xA0 : *p == 0xF0 ? 0x90 : 0x80;
+            high = *p == 0xED ? 0x9F : *p == 0xF4 ? 0x8F : 0xBF;
+        }
+        if (*q < low || *q > high) {
             return false;
         }
     }

@@ -58,6 +58,48 @@ bool IsHundred(Decimal value)
            value.mantissa == 100 * Pow10(value.fractionDigits);
 }
 
+// A track's text, "v1,v2,...,movement,flag" or plain numbers, that can be
+// read: every field a number but, with three or more, the movement's.
+bool TrackTextReadable(const char* text)
+{
+    int fields = 0;
+    bool numbers = true;  // every field before the one before last
+    const char* before[2] = {nullptr, nullptr};  // the one before last, and the last
+    const char* beforeEnd[2] = {nullptr, nullptr};
+    for (const char* at = text;;) {
+        const char* comma = std::strchr(at, ',');
+        const char* begin = at;
+        const char* end = comma != nullptr ? comma : at + std::strlen(at);
+        Trim(&begin, &end);
+        Decimal value;
+        if (fields >= 2) {
+            numbers = numbers && ParseDecimal(before[0], beforeEnd[0], &value);
+        }
+        before[0] = before[1];
+        beforeEnd[0] = beforeEnd[1];
+        before[1] = begin;
+        beforeEnd[1] = end;
+        ++fields;
+        if (comma == nullptr) {
+            break;
+        }
+        at = comma + 1;
+    }
+    Decimal value;
+    bool last = ParseDecimal(before[1], beforeEnd[1], &value);
+    if (fields == 2) {
+        return last && ParseDecimal(before[0], beforeEnd[0], &value);
+    }
+    return numbers && last && before[0] != beforeEnd[0];
+}
+
+// An item that is 0 or that the host does not have.
+bool ZeroOrMissing(const char* text)
+{
+    Decimal value;
+    return text == nullptr || (ParseText(text, &value) && IsZero(value));
+}
+
 bool IsSeparator(char c)
 {
     return c == '\\' || c == '/';
@@ -186,6 +228,22 @@ bool IsFullWindowsPath(const char* path)
     return PathPart(&at) && PathPart(&at);  // server, then share
 }
 
+bool ControlReaches(const char* layerRange, int layersAbove)
+{
+    if (layerRange == nullptr) {
+        return true;
+    }
+    const char* begin = layerRange;
+    const char* end = begin + std::strlen(begin);
+    Trim(&begin, &end);
+    Decimal value;
+    if (!ParseDecimal(begin, end, &value) || value.negative || value.fractionDigits != 0 ||
+        std::memchr(begin, '.', static_cast<size_t>(end - begin)) != nullptr || *begin == '+') {
+        return true;
+    }
+    return value.mantissa == 0 || value.mantissa >= static_cast<uint64_t>(layersAbove);
+}
+
 Placement PlaceVideo(const char* position, const char* speed, const ObjectFacts& object, FrameRate scene,
                      VideoFacts video, int start, int end)
 {
@@ -198,13 +256,22 @@ Placement PlaceVideo(const char* position, const char* speed, const ObjectFacts&
     if (object.timeControlEffect) {
         return {Skip::TimeControlEffect, 0};
     }
+    if (object.timeControlAbove) {
+        return {Skip::TimeControlAbove, 0};
+    }
     if (object.sections != 1) {
         return {Skip::MidPoints, 0};
+    }
+    if (!ZeroOrMissing(object.track)) {
+        return {Skip::OtherTrack, 0};
+    }
+    if (!ZeroOrMissing(object.fpsAdjust)) {
+        return {Skip::FpsAdjusted, 0};
     }
 
     Decimal speedValue;
     if (speed != nullptr && std::strchr(speed, ',') != nullptr) {
-        return {Skip::SpeedMoves, 0};
+        return {TrackTextReadable(speed) ? Skip::SpeedMoves : Skip::SpeedUnreadable, 0};
     }
     if (!ParseText(speed, &speedValue)) {
         return {Skip::SpeedUnreadable, 0};

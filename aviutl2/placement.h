@@ -7,8 +7,10 @@
 // a of its 再生位置 in seconds times the scene's rate, rounded. That holds only
 // while the object plays the video at its own speed and rate, so a placement
 // is made only when all of these hold:
-//   - the object holds no 時間制御(オブジェクト) and has no mid-point (one
-//     section), as the editor says;
+//   - no 時間制御(オブジェクト) reaches the object, from a layer above or held
+//     by the object itself, and it has no mid-point (one section), as the
+//     editor says;
+//   - 動画ファイル's トラック and fps調整, where the host has them, are 0;
 //   - 再生速度 is exactly 100 and does not move, by its text and the editor;
 //   - 再生位置 reads "a,b,再生範囲,0" (spaces around a field aside), and the
 //     editor says it moves, without 加速, 減速 or time control;
@@ -30,8 +32,11 @@ enum class Skip : unsigned char {
     BadSceneRate,          // rate or scale not above 0
     BadObjectSpan,         // end before start
     TimeControlEffect,     // the object holds 時間制御(オブジェクト)
+    TimeControlAbove,      // a 時間制御(オブジェクト) on a layer above reaches it
+    OtherTrack,            // トラック other than 0
+    FpsAdjusted,           // fps調整 other than 0
     MidPoints,             // more than one section, or 再生位置 with mid-points
-    SpeedUnreadable,       // 再生速度 missing or not a number
+    SpeedUnreadable,       // 再生速度 missing, or not numbers
     SpeedMoves,            // 再生速度 more than one value, or moving by the editor
     OtherSpeed,            // 再生速度 other than 100
     PositionUnreadable,    // 再生位置 missing, or not "a,b,movement,flag" with numbers
@@ -71,17 +76,22 @@ struct TrackFacts {
     bool timeControl;
 };
 
-// What the editor says of the object, beyond its items' texts.
+// What the editor says of the object, beyond 再生位置's and 再生速度's texts.
 struct ObjectFacts {
     bool timeControlEffect;  // it holds 時間制御(オブジェクト)
     int sections;            // 1 without mid-points
     TrackFacts position;     // 再生位置
     TrackFacts speed;        // 再生速度
+    bool timeControlAbove;   // a 時間制御(オブジェクト) above reaches it
+    // The texts of トラック and fps調整, null where the host has no such item.
+    const char* track;
+    const char* fpsAdjust;
 };
 
 // A video object with no mid-point, no time control, 再生位置 moving plainly
 // and 再生速度 fixed: what the editor says of a video dropped as it is.
-constexpr ObjectFacts plainObject{false, 1, {true, true, false, false, false}, {true, false, false, false, false}};
+constexpr ObjectFacts plainObject{
+    false, 1, {true, true, false, false, false}, {true, false, false, false, false}, false, nullptr, nullptr};
 
 struct Placement {
     Skip skip;
@@ -131,3 +141,9 @@ bool SceneRateSupported(FrameRate rate);
 // begins with a folder variable such as %AppData%, would be resolved against
 // the editor's working folder instead.
 bool IsFullWindowsPath(const char* path);
+
+// A 時間制御(オブジェクト) layers above a video reaches it when its
+// 対象レイヤー数 is 0 (every layer below), at least that many, or not a whole
+// number, as a control whose reach cannot be read may reach it. Null is one
+// that cannot be read.
+bool ControlReaches(const char* layerRange, int layersAbove);

@@ -54,8 +54,19 @@ const wchar_t* TextKey(Text text)
     case Text::SkipObjectSpan:
         return SKIPPED(L"オブジェクトの長さを取得できません。");
     case Text::SkipTimeControlEffect:
-        return SKIPPED(L"時間制御(オブジェクト)が付いているため、動画のフレームがどこに出るか決められません。"
+        return SKIPPED(L"時間制御(オブジェクト)が付いているため、動画のフレームがどこに映るか決められません。"
                        L"時間制御(オブジェクト)を外すか、外したコピーにマークを付けてください。");
+    case Text::SkipTimeControlAbove:
+        return SKIPPED(L"レイヤー {control_layer}、開始フレーム {control_frame} の時間制御(オブジェクト)がこの動画に"
+                       L"かかっているため、動画のフレームがどこに映るか決められません。動画を時間制御(オブジェクト)の"
+                       L"届かない所に置いてください（対象レイヤー数より下のレイヤーか、時間制御(オブジェクト)の"
+                       L"フレームの外）。");
+    case Text::SkipOtherTrack:
+        return SKIPPED(L"動画ファイルの「トラック」が 0 ではありません。マークを付けられるのは、トラック 0 の"
+                       L"動画だけです。");
+    case Text::SkipFpsAdjusted:
+        return SKIPPED(L"動画ファイルの「fps調整」が 0 ではありません。このプラグインは fps調整 の働きを知らないため、"
+                       L"0 の動画にだけマークを付けます。");
     case Text::SkipMidPoints:
         return SKIPPED(L"オブジェクトに中間点があります。マークを付けられるのは、中間点のない（区間が 1 つの）"
                        L"オブジェクトだけです。");

@@ -40,6 +40,9 @@ enum class Text : unsigned char {
     SkipSceneRate,
     SkipObjectSpan,
     SkipTimeControlEffect,
+    SkipTimeControlAbove,  // {control_layer}, {control_frame} (1-based)
+    SkipOtherTrack,
+    SkipFpsAdjusted,
     SkipMidPoints,
     SkipSpeedUnreadable,
     SkipSpeedMoves,

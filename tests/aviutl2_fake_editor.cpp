@@ -1,6 +1,7 @@
 #include "aviutl2_fake_editor.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "host_names.h"
 
@@ -40,6 +41,7 @@ OBJECT_HANDLE Handle(size_t index)
 OBJECT_HANDLE FindObject(int layer, int frame)
 {
     HostCall call("find_object");
+    ++scene->findObjectCalls;
     OBJECT_HANDLE found = nullptr;
     int foundStart = 0;
     for (size_t n = 0; n < scene->objects.size(); ++n) {
@@ -57,11 +59,46 @@ int CountObjectEffect(OBJECT_HANDLE handle, const wchar_t* effect)
 {
     HostCall call("count_object_effect");
     FakeObject* object = Object(handle);
-    if (object == nullptr || !object->video) {
+    if (object == nullptr) {
         return 0;
     }
     std::wstring name = effect;
-    return name == effectVideo || (name == effectTimeControl && object->timeControlEffect) ? 1 : 0;
+    return (name == effectVideo && object->video) || (name == effectTimeControl && object->timeControlEffect) ? 1
+                                                                                                             : 0;
+}
+
+// An effect's handle: the object's, with which of its two effects.
+EFFECT_HANDLE EffectHandle(OBJECT_HANDLE object, bool timeControl)
+{
+    return reinterpret_cast<EFFECT_HANDLE>(reinterpret_cast<uintptr_t>(object) * 2 + (timeControl ? 1 : 0));
+}
+
+EFFECT_HANDLE FindEffect(OBJECT_HANDLE handle, const wchar_t* effect)
+{
+    HostCall call("find_effect");
+    FakeObject* object = Object(handle);
+    if (object == nullptr || effect == nullptr) {
+        return nullptr;
+    }
+    std::wstring name = effect;
+    if (name == effectVideo && object->video) {
+        return EffectHandle(handle, false);
+    }
+    return name == effectTimeControl && object->timeControlEffect ? EffectHandle(handle, true) : nullptr;
+}
+
+bool GetEffectEnable(EFFECT_HANDLE effect)
+{
+    HostCall call("get_effect_enable");
+    uintptr_t value = reinterpret_cast<uintptr_t>(effect);
+    FakeObject* object = Object(reinterpret_cast<OBJECT_HANDLE>(value / 2));
+    return object == nullptr || value % 2 == 0 || object->effectEnabled;
+}
+
+bool GetLayerEnable(int layer)
+{
+    HostCall call("get_layer_enable");
+    return scene->hiddenLayers.count(layer) == 0;
 }
 
 int GetObjectSectionNum(OBJECT_HANDLE handle)
@@ -75,11 +112,12 @@ bool GetObjectTrackInfo(OBJECT_HANDLE handle, const wchar_t* effect, const wchar
 {
     HostCall call("get_object_track_info");
     FakeObject* object = Object(handle);
-    if (object == nullptr || !object->video || object->tracksUnknown || std::wstring(effect) != effectVideo) {
+    if (object == nullptr || !object->video || std::wstring(effect) != effectVideo) {
         return false;
     }
     std::wstring key = item;
-    if (key != itemPosition && key != itemSpeed) {
+    if ((key != itemPosition && key != itemSpeed) || (key == itemPosition && object->positionTrackUnknown) ||
+        (key == itemSpeed && object->speedTrackUnknown)) {
         return false;
     }
     if (size != static_cast<int>(sizeof(TRACK_INFO))) {
@@ -101,13 +139,26 @@ const char* GetObjectItemValue(OBJECT_HANDLE handle, const wchar_t* effect, cons
 {
     HostCall call("get_object_item_value");
     FakeObject* object = Object(handle);
-    if (object == nullptr || !object->video || std::wstring(effect) != effectVideo) {
+    if (object == nullptr) {
         return nullptr;
     }
+    std::wstring name = effect;
     std::wstring key = item;
-    itemText = key == itemFile ? object->file : key == itemPosition ? object->position
-                                            : key == itemSpeed      ? object->speed
-                                                                    : "";
+    std::optional<std::string> value;
+    if (name == effectTimeControl && object->timeControlEffect) {
+        value = key == itemLayerRange ? object->layerRange : std::nullopt;
+    } else if (name == effectVideo && object->video) {
+        value = key == itemFile       ? std::optional<std::string>(object->file)
+                : key == itemPosition ? std::optional<std::string>(object->position)
+                : key == itemSpeed    ? std::optional<std::string>(object->speed)
+                : key == itemTrack    ? object->track
+                : key == itemFpsAdjust ? object->fpsAdjust
+                                       : std::nullopt;
+    }
+    if (!value) {
+        return nullptr;
+    }
+    itemText = *value;
     return itemText.c_str();
 }
 
@@ -241,6 +292,14 @@ VIDEO_INFO FakeVideo(int rate, int scale, int frames)
     return info;
 }
 
+FakeObject FakeTimeControl(int layer, int start, int end, std::optional<std::string> layerRange)
+{
+    FakeObject control{layer, start, end, false, ""};
+    control.timeControlEffect = true;
+    control.layerRange = std::move(layerRange);
+    return control;
+}
+
 FakeScene::FakeScene()
 {
     scene = this;
@@ -254,6 +313,9 @@ FakeScene::FakeScene()
     section.get_object_item_value = GetObjectItemValue;
     section.get_object_section_num = GetObjectSectionNum;
     section.get_object_track_info = GetObjectTrackInfo;
+    section.get_layer_enable = GetLayerEnable;
+    section.find_effect = FindEffect;
+    section.get_effect_enable = GetEffectEnable;
     section.get_focus_object = GetFocusObject;
     section.get_selected_object = GetSelectedObject;
     section.get_selected_object_num = GetSelectedObjectNum;

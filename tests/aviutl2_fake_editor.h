@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,8 +30,21 @@ struct FakeObject {
     int sections = 1;
     TRACK_INFO positionTrack = {L"再生範囲", nullptr, 0, false, false, false, false, 1, 0, nullptr};
     TRACK_INFO speedTrack = {nullptr, nullptr, 0, false, false, false, false, 1, 0, nullptr};
-    bool tracksUnknown = false;  // get_object_track_info fails
+    // get_object_track_info fails for 再生位置, for 再生速度.
+    bool positionTrackUnknown = false;
+    bool speedTrackUnknown = false;
+    // 動画ファイル's トラック, and fps調整, which only the newest hosts have.
+    std::optional<std::string> track = "0";
+    std::optional<std::string> fpsAdjust = std::nullopt;
+    // Of an object that holds 時間制御(オブジェクト) (timeControlEffect), a
+    // control when video is false: its 対象レイヤー数, and whether the effect
+    // is switched on.
+    std::optional<std::string> layerRange = "1";
+    bool effectEnabled = true;
 };
+
+// A 時間制御(オブジェクト) control object on layer over [start, end].
+FakeObject FakeTimeControl(int layer, int start, int end, std::optional<std::string> layerRange);
 
 // One at a time: the section's functions are plain functions, and find the
 // scene through a pointer the constructor sets.
@@ -77,6 +91,8 @@ struct FakeScene {
     std::set<int> marksUnlisted;
     int marksFilled = -1;
     bool findIgnoresFrame = false;
+    std::set<int> hiddenLayers;  // get_layer_enable false
+    int findObjectCalls = 0;
 
     // Set by whoever enters the section; a call outside it is a fault.
     bool inSection = false;

@@ -255,6 +255,65 @@ TEST_F(Memos, AtMost255CodeUnitsAndNeverHalfAPair)
     }
 }
 
+// The decoders on bytes as the reader keeps them, where one wrong step
+// would still pass every list above.
+TEST(MemoText, EachEncodingAtItsEdges)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool cut;
+        MemoEncoding encoding;
+        std::wstring memo;
+    };
+    const std::wstring bad = L"\xFFFD";
+    const Case cases[] = {
+        {"UTF-16, a pair then a letter", std::string("\x3D\xD8\x00\xDE" "x\0", 6), false, MemoEncoding::Utf16,
+         Wide("😀x")},
+        {"UTF-16, two high surrogates", std::string("\x00\xD8\xFF\xDB" "b\0", 6), false, MemoEncoding::Utf16,
+         bad + bad + L"b"},
+        {"UTF-16, U+DBFF then a low one", std::string("\xFF\xDB\x00\xDC", 4), false, MemoEncoding::Utf16,
+         Wide("\xF4\x8F\xB0\x80")},
+        {"UTF-8, U+009F is a control", "a\xC2\x9F" "b", false, MemoEncoding::Utf8, L"ab"},
+        {"UTF-8, U+00A0 is not", "a\xC2\xA0" "b", false, MemoEncoding::Utf8, L"a\x00A0" L"b"},
+        {"Shift_JIS, the last trail byte", "\x81\xFC", false, MemoEncoding::ShiftJis, Wide("◯")},
+        {"Shift_JIS, the first trail byte", "\x81\x40x", false, MemoEncoding::ShiftJis, L"x"},  // U+3000, a blank
+        {"a cut character is left out", "a\xE3\x81", true, MemoEncoding::Utf8, L"a"},
+        {"a bad byte at the cut shows", "a\xFF", true, MemoEncoding::Utf8, L"a" + bad},
+        {"no character starts E0 80", "a\xE0\x80", true, MemoEncoding::Utf8, L"a" + bad + bad},
+        {"nor ED A0", "a\xED\xA0", true, MemoEncoding::Utf8, L"a" + bad + bad},
+        {"nor F4 90", "a\xF4\x90", true, MemoEncoding::Utf8, L"a" + bad + bad},
+    };
+    for (const Case& c : cases) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(MemoText(bytes, c.bytes.size(), c.cut, c.encoding), c.memo) << c.name;
+    }
+}
+
+TEST(MemoIsUtf8, ACharacterCutShortOnlyWhereAValidOneCouldStart)
+{
+    struct Case {
+        std::string bytes;
+        bool cut;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"a\xE3", true, true},       {"a\xE3\x81", true, true},  {"a\xE3", false, false},
+        {"\xC2", true, true},        {"\xC1", true, false},       {"a\xFF", true, false},
+        {"\xE0\xA0", true, true},    {"\xE0\x80", true, false},  {"\xED\x9F", true, true},
+        {"\xED\xA0", true, false},   {"\xF0\x90\x80", true, true}, {"\xF0\x80", true, false},
+        {"\xF4\x8F\xBF", true, true}, {"\xF4\x90", true, false},  {"\xE3\x41", true, false},
+    };
+    for (const Case& c : cases) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        std::string hex;
+        for (unsigned char b : c.bytes) {
+            hex.append(" ").append(std::to_string(b));
+        }
+        EXPECT_EQ(MemoIsUtf8(bytes, c.bytes.size(), c.cut), c.utf8) << hex << (c.cut ? " cut" : "");
+    }
+}
+
 // A list read for its memos gives the entries of the same list read without.
 TEST(FrameListReaderMemos, TheSameEntriesWithMemos)
 {

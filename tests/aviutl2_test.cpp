@@ -244,6 +244,22 @@ TEST(PlaceVideo, MarksOnlyAVideoPlayedAtItsOwnSpeedAndRate)
          Skip::PositionUnreadable, 0},
         {"a moving speed", whole, "100.00,200.00,直線移動,0", fps30, video30, 0, 29, Skip::SpeedMoves, 0},
         {"a speed of two values", whole, "100,100", fps30, video30, 0, 29, Skip::SpeedMoves, 0},
+        {"a speed of words and commas", whole, "abc,def", fps30, video30, 0, 29, Skip::SpeedUnreadable, 0},
+        {"a speed of a number and a word", whole, "100,abc", fps30, video30, 0, 29, Skip::SpeedUnreadable, 0},
+        {"a moving speed with no movement", whole, "100,,0", fps30, video30, 0, 29, Skip::SpeedUnreadable, 0},
+        {"a speed of commas alone", whole, ",,,", fps30, video30, 0, 29, Skip::SpeedUnreadable, 0},
+        {"a control above reaches it", whole, "100.00", fps30, video30, 0, 29, Skip::TimeControlAbove, 0,
+         with([](ObjectFacts& f) { f.timeControlAbove = true; })},
+        {"トラック 0", whole, "100.00", fps30, video30, 0, 29, Skip::None, 0,
+         with([](ObjectFacts& f) { f.track = " 0 "; })},
+        {"トラック 1", whole, "100.00", fps30, video30, 0, 29, Skip::OtherTrack, 0,
+         with([](ObjectFacts& f) { f.track = "1"; })},
+        {"トラック unreadable", whole, "100.00", fps30, video30, 0, 29, Skip::OtherTrack, 0,
+         with([](ObjectFacts& f) { f.track = ""; })},
+        {"fps調整 0.00", whole, "100.00", fps30, video30, 0, 29, Skip::None, 0,
+         with([](ObjectFacts& f) { f.fpsAdjust = "0.00"; })},
+        {"fps調整 1", whole, "100.00", fps30, video30, 0, 29, Skip::FpsAdjusted, 0,
+         with([](ObjectFacts& f) { f.fpsAdjust = "1"; })},
         {"held TimeControl(Object)", whole, "100.00", fps30, video30, 0, 29, Skip::TimeControlEffect, 0,
          with([](ObjectFacts& f) { f.timeControlEffect = true; })},
         {"two sections", whole, "100.00", fps30, video30, 0, 29, Skip::MidPoints, 0,
@@ -549,7 +565,12 @@ TEST_F(Scene, AVideoThatDoesNotPlayPlainlyIsSkippedWithWhatWasFound)
         {"再生位置 decelerates", [](FakeObject& o) { o.positionTrack.decelerate = true; },
          Text::SkipPositionAccelerates},
         {"再生位置 not moving", [](FakeObject& o) { o.positionTrack.mode = nullptr; }, Text::SkipStaticPosition},
-        {"the tracks unknown", [](FakeObject& o) { o.tracksUnknown = true; }, Text::SkipTrackUnreadable},
+        {"再生位置's track unknown", [](FakeObject& o) { o.positionTrackUnknown = true; }, Text::SkipTrackUnreadable},
+        {"再生速度's track unknown", [](FakeObject& o) { o.speedTrackUnknown = true; }, Text::SkipTrackUnreadable},
+        {"トラック 1", [](FakeObject& o) { o.track = "1"; }, Text::SkipOtherTrack},
+        {"no トラック", [](FakeObject& o) { o.track.reset(); }, std::nullopt},
+        {"fps調整 1", [](FakeObject& o) { o.fpsAdjust = "1"; }, Text::SkipFpsAdjusted},
+        {"fps調整 0", [](FakeObject& o) { o.fpsAdjust = "0"; }, std::nullopt},
         {"再生速度 moving", [](FakeObject& o) { o.speedTrack.mode = L"直線移動"; }, Text::SkipSpeedMoves},
         {"再生速度 moving by its text", [](FakeObject& o) { o.speed = "100.00,200.00,直線移動,0"; },
          Text::SkipSpeedMoves},
@@ -574,6 +595,96 @@ TEST_F(Scene, AVideoThatDoesNotPlayPlainlyIsSkippedWithWhatWasFound)
                   L"レイヤー 1、開始フレーム 1: " + Wide(object.file) + L"\n" + Ja(*c.skip))
             << c.name;
     }
+}
+
+// A 時間制御(オブジェクト) on a layer above retimes the videos within its
+// reach over its own frames; nothing else it does matters.
+TEST_F(Scene, AVideoATimeControlAboveReachesIsRefusedNamingIt)
+{
+    constexpr int videoLayer = 3;  // the editor's layer 4, frames 100-129
+    struct Case {
+        const char* name;
+        std::vector<FakeObject> above;
+        std::optional<std::pair<int, int>> refusedBy;  // the control's layer and start, as shown
+        void (*change)(FakeScene&) = nullptr;
+    };
+    auto control = [](int layer, int start, int end, std::optional<std::string> range = "1") {
+        return FakeTimeControl(layer, start, end, std::move(range));
+    };
+    FakeObject off = control(2, 0, 200);
+    off.effectEnabled = false;
+    const Case cases[] = {
+        {"one layer below a control of 1", {control(2, 0, 200)}, std::pair{3, 1}},
+        {"two layers below a control of 1", {control(1, 0, 200)}, std::nullopt},
+        {"two layers below a control of 2", {control(1, 50, 200, "2")}, std::pair{2, 51}},
+        {"three below a control of 0, every layer", {control(0, 0, 200, "0")}, std::pair{1, 1}},
+        {"a reach that is no whole number", {control(0, 0, 200, "1.5")}, std::pair{1, 1}},
+        {"a reach that cannot be had", {control(0, 0, 200, std::nullopt)}, std::pair{1, 1}},
+        {"a control of 5, three above", {control(0, 0, 200, " 5 ")}, std::pair{1, 1}},
+        {"a control after the video's frames", {control(2, 130, 200)}, std::nullopt},
+        {"a control before them", {control(2, 0, 99)}, std::nullopt},
+        {"a control on its last frame alone", {control(2, 129, 300)}, std::pair{3, 130}},
+        {"a control on its first frame alone", {control(2, 50, 100)}, std::pair{3, 51}},
+        {"a control below the video", {control(4, 0, 200, "0")}, std::nullopt},
+        {"a control after another object on its layer",
+         {FakeObject{2, 0, 109, true, "C:\\other.ts"}, FakeObject{2, 110, 111, false, ""}, control(2, 112, 120)},
+         std::pair{3, 113}},
+        {"a control switched off", {off}, std::nullopt},
+        {"a control on a hidden layer", {control(2, 0, 200)}, std::nullopt,
+         [](FakeScene& s) { s.hiddenLayers = {2}; }},
+        {"the video's own layer hidden", {control(2, 0, 200)}, std::pair{3, 1},
+         [](FakeScene& s) { s.hiddenLayers = {videoLayer}; }},
+    };
+    for (const Case& c : cases) {
+        FakeObject video{videoLayer, 100, 129, true, Video("a.ts", "1\n")};
+        scene.objects = {video};
+        scene.objects.insert(scene.objects.end(), c.above.begin(), c.above.end());
+        scene.selected = {0};
+        scene.hiddenLayers.clear();
+        if (c.change != nullptr) {
+            c.change(scene);
+        }
+        scene.marks.clear();
+        scene.markCalls.clear();
+        CommandReport report = Run(CommandScope::Selected);
+        if (!c.refusedBy) {
+            EXPECT_EQ(scene.markCalls, (std::vector<int>{101})) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(scene.markCalls.empty()) << c.name;
+        EXPECT_EQ(Message(CommandScope::Selected, report),
+                  L"レイヤー 4、開始フレーム 101: " + Wide(video.file) + L"\n" +
+                      Ja(Text::SkipTimeControlAbove, {{L"control_layer", WideNumber(c.refusedBy->first)},
+                                                      {L"control_frame", WideNumber(c.refusedBy->second)}}))
+            << c.name;
+    }
+}
+
+TEST_F(Scene, EveryVideoMarksTheOneAboveAControlAndRefusesTheOneBelow)
+{
+    scene.objects = {{0, 0, 29, true, Video("above.ts", "1\n")}, FakeTimeControl(1, 0, 29, "1"),
+                     {2, 0, 29, true, Video("below.ts", "2\n")}};
+    CommandReport report = Run(CommandScope::Scene);
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
+    EXPECT_EQ(report.videos, 2);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_HAS(report.problems[0], L"レイヤー 3、開始フレーム 1: ");
+    EXPECT_HAS(report.problems[0], L"レイヤー 2、開始フレーム 1 の時間制御(オブジェクト)");
+}
+
+// The look-up asks about what lies above the video within its frames, not
+// about the rest of the timeline.
+TEST_F(Scene, TheControlsAboveAreFoundWithinTheVideosFrames)
+{
+    for (int n = 0; n < 1000; ++n) {
+        scene.objects.push_back({n % 3, 100000 + n * 10, 100000 + n * 10 + 5, false, ""});
+        scene.objects.push_back({n % 3, n * 10, n * 10 + 5, false, ""});
+    }
+    scene.objects.push_back({3, 50000, 50029, true, Video("a.ts", "1\n")});
+    scene.selected = {static_cast<int>(scene.objects.size()) - 1};
+    Run(CommandScope::Selected);
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{50001}));
+    EXPECT_LE(scene.findObjectCalls, 3);  // a call for each layer above
 }
 
 // The scene's rate: below 500 fps the range rule tells one length from the
@@ -854,6 +965,12 @@ TEST_F(Scene, ManyProblemsPointToTheLog)
     CommandReport report = Run(CommandScope::Scene);
     std::wstring text = Message(CommandScope::Scene, report);
     EXPECT_EQ(text.find(L"レイヤー 1、"), 0u) << text;  // nothing marked: no count line
+    size_t shown = 0;
+    for (size_t at = text.find(L"、開始フレーム "); at != std::wstring::npos; at = text.find(L"、開始フレーム ", at + 1)) {
+        ++shown;
+    }
+    EXPECT_EQ(shown, 8u) << text;
+    EXPECT_HAS(text, L"レイヤー 8、");
     EXPECT_EQ(text.substr(text.rfind(L"\n\n")), L"\n\nほかに 2 件の問題があります。AviUtl2 のログを見てください。");
     EXPECT_EQ(scene.log.size(), 10u);
 }

@@ -94,6 +94,7 @@ const std::initializer_list<Fill>& SampleFills()
         {L"path", L"C:\\rec\\a.ts"}, {L"video_rate", L"29.970 fps"}, {L"scene_rate", L"30 fps"},
         {L"fps", L"29.970 fps"},    {L"fraction", L"30000/1001"},
         {L"marked", L"4"},          {L"already", L"5"},         {L"outside", L"6"},
+        {L"control_layer", L"2"},   {L"control_frame", L"101"},
     };
     return fills;
 }
@@ -129,8 +130,16 @@ TEST(Texts, JapaneseWithoutALanguage)
         {Text::SkipSceneRate, L"このオブジェクトはスキップしました。シーンのフレームレートを取得できません。"},
         {Text::SkipObjectSpan, L"このオブジェクトはスキップしました。オブジェクトの長さを取得できません。"},
         {Text::SkipTimeControlEffect, L"このオブジェクトはスキップしました。時間制御(オブジェクト)が付いているため、"
-                                      L"動画のフレームがどこに出るか決められません。時間制御(オブジェクト)を外すか、"
+                                      L"動画のフレームがどこに映るか決められません。時間制御(オブジェクト)を外すか、"
                                       L"外したコピーにマークを付けてください。"},
+        {Text::SkipTimeControlAbove,
+         L"このオブジェクトはスキップしました。レイヤー 2、開始フレーム 101 の時間制御(オブジェクト)がこの動画に"
+         L"かかっているため、動画のフレームがどこに映るか決められません。動画を時間制御(オブジェクト)の届かない所に"
+         L"置いてください（対象レイヤー数より下のレイヤーか、時間制御(オブジェクト)のフレームの外）。"},
+        {Text::SkipOtherTrack, L"このオブジェクトはスキップしました。動画ファイルの「トラック」が 0 ではありません。"
+                               L"マークを付けられるのは、トラック 0 の動画だけです。"},
+        {Text::SkipFpsAdjusted, L"このオブジェクトはスキップしました。動画ファイルの「fps調整」が 0 ではありません。"
+                                L"このプラグインは fps調整 の働きを知らないため、0 の動画にだけマークを付けます。"},
         {Text::SkipMidPoints, L"このオブジェクトはスキップしました。オブジェクトに中間点があります。マークを付けられる"
                               L"のは、中間点のない（区間が 1 つの）オブジェクトだけです。"},
         {Text::SkipSpeedUnreadable, L"このオブジェクトはスキップしました。再生速度の値を読み取れません。"},
@@ -412,8 +421,12 @@ TEST(Guide, QuotesEveryMessageInEachHalfsLanguage)
             // The rates as a 29.97 fps recording in a 30 fps scene gives them.
             std::wstring ntsc =
                 Say(languages[half], Text::RateWithFraction, {{L"fps", L"29.970 fps"}, {L"fraction", L"30000/1001"}});
-            std::wstring said =
-                Unwrapped(Say(languages[half], text, {{L"video_rate", ntsc}, {L"scene_rate", L"30 fps"}}));
+            // A control on the first layer from the first frame.
+            std::wstring said = Unwrapped(Say(languages[half], text,
+                                              {{L"video_rate", ntsc},
+                                               {L"scene_rate", L"30 fps"},
+                                               {L"control_layer", L"1"},
+                                               {L"control_frame", L"1"}}));
             if (said.find(skipStarts[half]) == 0) {
                 said.erase(0, std::wcslen(skipStarts[half]));
             }

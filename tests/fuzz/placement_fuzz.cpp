@@ -5,7 +5,9 @@
 // what the editor says of the object, a bit each (from the lowest): it holds
 // 時間制御(オブジェクト), it has two sections, 再生位置's track is unknown, does
 // not move, is under time control, accelerates, decelerates; 再生速度 moves.
-// Without it the object is a plain one.
+// A second such byte: a 時間制御(オブジェクト) above reaches it; トラック is 1,
+// else 0 with bit 3, else missing; fps調整 is 1, else 0 with bit 4, else
+// missing. Without them the object is a plain one.
 //
 // A placement is made only for a plain object with a speed that reads as
 // exactly 100 (spaces around it aside) and 再生位置 of four fields, a known
@@ -114,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     unsigned facts = speedEnd != std::string::npos && speedEnd + 1 < speed.size()
                          ? static_cast<unsigned char>(speed[speedEnd + 1])
                          : 0;
+    unsigned more = speedEnd != std::string::npos && speedEnd + 2 < speed.size()
+                        ? static_cast<unsigned char>(speed[speedEnd + 2])
+                        : 0;
     speed = speed.substr(0, speedEnd);
     ObjectFacts object = plainObject;
     object.timeControlEffect = facts & 1;
@@ -124,6 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     object.position.accelerates = facts & 32;
     object.position.decelerates = facts & 64;
     object.speed.moves = facts & 128;
+    object.timeControlAbove = more & 1;
+    object.track = more & 2 ? "1" : more & 8 ? "0" : nullptr;
+    object.fpsAdjust = more & 4 ? "1" : more & 16 ? " 0.0" : nullptr;
 
     FrameRate scene{numbers[0], numbers[1]};
     VideoFacts video{true, {numbers[4], numbers[5]}, numbers[6]};
@@ -141,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
               "shift out of bounds");
         Check(int64_t{numbers[4]} * numbers[1] == int64_t{numbers[0]} * numbers[5], "placed at another rate");
         Check(int64_t{numbers[0]} < 500 * int64_t{numbers[1]}, "placed at 500 fps or more");
-        Check(facts == 0, "placed though the editor says it does not play plainly");
+        Check(facts == 0 && (more & 7) == 0, "placed though the editor says it does not play plainly");
         Check(std::count(position.begin(), position.end(), ',') == 3, "placed with mid-points in 再生位置");
         Check(speed.find(',') == std::string::npos, "placed with a moving speed");
         Check(RangeRule(position, scene, int64_t{numbers[3]} - numbers[2] + 1) != 0,

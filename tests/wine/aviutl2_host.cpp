@@ -642,7 +642,8 @@ int wmain(int argc, wchar_t** argv)
     for (int layer = 0; layer < 7; ++layer) {
         unplain.push_back({layer, 0, 29, true, video(plain, 30, 1, 1000)});
     }
-    unplain[0].timeControlEffect = true;
+    // Last, so that it is no control above the others.
+    unplain[6].timeControlEffect = true;
     unplain[1].sections = 2;
     unplain[2].positionTrack.timecontrol = true;
     unplain[3].positionTrack.accelerate = true;
@@ -654,13 +655,70 @@ int wmain(int argc, wchar_t** argv)
     CHECK((scene.markCalls == std::vector<int>{2}));
     box = OneBox();
     const std::wstring skippedAt = L"\nこのオブジェクトはスキップしました。";
-    CHECK_CONTAINS(box, L"レイヤー 1、開始フレーム 1: " + plain + skippedAt + L"時間制御(オブジェクト)が付いているため");
+    CHECK_CONTAINS(box, L"レイヤー 7、開始フレーム 1: " + plain + skippedAt + L"時間制御(オブジェクト)が付いているため");
     CHECK_CONTAINS(box, L"レイヤー 2、開始フレーム 1: " + plain + skippedAt + L"オブジェクトに中間点があります。");
     CHECK_CONTAINS(box, L"レイヤー 3、開始フレーム 1: " + plain + skippedAt + L"再生位置が時間制御されています。");
     CHECK_CONTAINS(box, L"レイヤー 4、開始フレーム 1: " + plain + skippedAt + L"再生位置に加速か減速が付いています。");
     CHECK_CONTAINS(box, L"レイヤー 5、開始フレーム 1: " + plain + skippedAt + L"再生位置に加速か減速が付いています。");
     CHECK_CONTAINS(box, L"レイヤー 6、開始フレーム 1: " + plain + skippedAt + L"再生速度が一定の 100 ではありません");
     CHECK(scene.log.size() == 7);
+
+    // A 時間制御(オブジェクト) on a layer above retimes the videos it reaches:
+    // each such video is refused, naming where the control is.
+    struct Controlled {
+        const char* name;
+        int videoLayer;
+        std::vector<FakeObject> others;
+        const wchar_t* refusedBy;  // the control's place as the box gives it; null: marked
+    };
+    FakeObject plainOther{1, 0, 9, true, video(plain, 30, 1, 1000)};
+    const Controlled controlled[] = {
+        {"one layer below a control of 1", 2, {FakeTimeControl(1, 0, 99, "1")}, L"レイヤー 2、開始フレーム 1 の"},
+        {"two layers below a control of 1", 3, {FakeTimeControl(1, 0, 99, "1")}, nullptr},
+        {"five layers below a control of 0", 6, {FakeTimeControl(1, 0, 99, "0")}, L"レイヤー 2、開始フレーム 1 の"},
+        {"a control after the video's frames", 2, {FakeTimeControl(1, 30, 99, "0")}, nullptr},
+        {"a control on a layer below the video", 2, {FakeTimeControl(3, 0, 99, "0")}, nullptr},
+        {"a control on the video's last frame alone", 2, {FakeTimeControl(1, 29, 99, "1")},
+         L"レイヤー 2、開始フレーム 30 の"},
+        {"a control after another object on its layer", 2, {plainOther, FakeTimeControl(1, 10, 19, "1")},
+         L"レイヤー 2、開始フレーム 11 の"},
+    };
+    for (const Controlled& c : controlled) {
+        scene.objects = {{c.videoLayer, 0, 29, true, video(plain, 30, 1, 1000)}};
+        scene.objects.insert(scene.objects.end(), c.others.begin(), c.others.end());
+        scene.selected = {0};
+        scene.marks.clear();
+        Run(selectedCommand, c.name);
+        if (c.refusedBy == nullptr) {
+            CHECK((scene.markCalls == std::vector<int>{2}));
+            CHECK(boxes.empty());
+            continue;
+        }
+        CHECK(scene.markCalls.empty());
+        CHECK_CONTAINS(OneBox(), skippedAt + c.refusedBy + L"時間制御(オブジェクト)がこの動画にかかっているため");
+    }
+    scene.objects = {{0, 0, 29, true, video(plain, 30, 1, 1000)}, FakeTimeControl(1, 0, 29, "1"),
+                     {2, 0, 29, true, video(plain, 30, 1, 1000)}};
+    scene.selected.clear();
+    scene.marks.clear();
+    Run(sceneCommand, "every video: the one above a control marked, the one below refused");
+    CHECK((scene.markCalls == std::vector<int>{2}));
+    CHECK_CONTAINS(OneBox(), L"レイヤー 3、開始フレーム 1: " + plain + skippedAt + L"レイヤー 2、開始フレーム 1 の");
+
+    // 動画ファイル's items whose meaning the plug-in does not know but at 0.
+    std::vector<FakeObject> items(3, FakeObject{0, 0, 29, true, video(plain, 30, 1, 1000)});
+    items[1].layer = 1;
+    items[2].layer = 2;
+    items[0].track = "1";
+    items[1].fpsAdjust = "1";
+    items[2].fpsAdjust = "0";
+    scene.objects = items;
+    scene.marks.clear();
+    Run(sceneCommand, "トラック 1, fps調整 1, and fps調整 0");
+    CHECK((scene.markCalls == std::vector<int>{2}));
+    box = OneBox();
+    CHECK_CONTAINS(box, L"レイヤー 1、開始フレーム 1: " + plain + skippedAt + L"動画ファイルの「トラック」が 0 ではありません。");
+    CHECK_CONTAINS(box, L"レイヤー 2、開始フレーム 1: " + plain + skippedAt + L"動画ファイルの「fps調整」が 0 ではありません。");
 
     // Scene rates: 480 fps is marked; from 500 fps the range no longer tells
     // one length from the next.
@@ -799,6 +857,18 @@ int wmain(int argc, wchar_t** argv)
     CHECK(OneBox() == L"AviUtl2 did not accept the edit (while exporting a file, for example). No frame was "
                       L"marked.\nWait a moment, then run the command again.");
     checkEnglish();
+
+    scene.objects = {{2, 0, 29, true, video(plain, 30, 1, 1000)}, FakeTimeControl(1, 0, 29, "1")};
+    scene.objects[0].track = "2";
+    scene.objects.push_back({3, 0, 29, true, video(plain, 30, 1, 1000)});
+    scene.objects.back().fpsAdjust = "1";
+    Run(sceneCommand, "English: a control above, トラック 2 and fps調整 1");
+    checkEnglish();
+    box = OneBox();
+    CHECK_CONTAINS(box, L"Layer 3, start frame 1: " + plain +
+                            L"\nThis object was skipped: the TimeControl(Object) on layer 2, start frame 1, retimes it");
+    CHECK_CONTAINS(box, L"Layer 4, start frame 1: " + plain +
+                            L"\nThis object was skipped: VideoFile's fps adjustment item is not 0.");
 
     ::SetEvent(stopWatching);
     ::WaitForSingleObject(watcher, 10000);

@@ -1,0 +1,43 @@
+// What the editor says of one video object, gathered for placement.h to
+// judge: its items' texts, how its tracks move, its sections, and whether a
+// 時間制御(オブジェクト) on a layer above reaches it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "aviutl2_abi.h"
+#include "placement.h"
+
+// A time-control object that reaches a video, where the user finds it.
+struct ControlAbove {
+    int layer;  // 0-based, as the editor gives them
+    int start;
+};
+
+struct VideoObject {
+    OBJECT_LAYER_FRAME span;
+    // 動画ファイル's items, copied at once; none where the host gives none.
+    std::optional<std::string> file;
+    std::optional<std::string> position;
+    std::optional<std::string> speed;
+    std::optional<std::string> track;
+    std::optional<std::string> fpsAdjust;
+    bool timeControlEffect;
+    int sections;
+    TrackFacts positionTrack;
+    TrackFacts speedTrack;
+    std::optional<ControlAbove> control;
+};
+
+// Asks the editor about the object. Allocates, and so may throw.
+VideoObject ReadVideoObject(EDIT_SECTION* edit, OBJECT_HANDLE object);
+
+// The first 時間制御(オブジェクト) above the span, layer by layer from the top,
+// whose frames meet the span's and whose reach takes in its layer; one the
+// editor says is switched off, or on a hidden layer, plays no part. The
+// editor is asked about the objects above the span within its frames alone.
+std::optional<ControlAbove> FindControlAbove(EDIT_SECTION* edit, const OBJECT_LAYER_FRAME& span);
+
+// Where the video's frames land, by what the editor said.
+Placement PlaceObject(const VideoObject& video, FrameRate scene, VideoFacts facts);
