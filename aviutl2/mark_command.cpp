@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "frame_list_reader.h"
 #include "host_names.h"
 #include "list_file.h"
 #include "memo.h"
+#include "object_list.h"
 #include "placement.h"
 #include "video_object.h"
 #include "wide_text.h"
@@ -151,132 +151,6 @@ void Problem(Pass& pass, const Video& video, const std::wstring& path, const std
     LogVideo(pass, true, where, before + text);
 }
 
-// A memo the list gives a frame inside the object: its bytes, as the reader
-// kept them, in Frames::memoBytes.
-struct RawMemo {
-    int frame;
-    size_t offset;
-    size_t size;
-    bool cut;
-};
-
-// The list's entries as the timeline frames they land on, inside the object
-// and the video, in the list's order, with their memos.
-struct Frames {
-    std::vector<int> frames;
-    int64_t outside = 0;
-    bool readFailed = false;
-    std::vector<RawMemo> memos;  // only lines with text after the number
-    std::string memoBytes;
-    MemoEncoding encoding = MemoEncoding::Utf8;
-};
-
-// Reads an opened list, and closes it whatever ends the read, running out of
-// memory included.
-struct OpenReader {
-    explicit OpenReader(ListFileHandle file) { reader.Start(file); }
-    ~OpenReader() { reader.Close(); }
-    OpenReader(const OpenReader&) = delete;
-    OpenReader& operator=(const OpenReader&) = delete;
-
-    FrameListReader reader;
-};
-
-void ReadFrames(ListFileHandle file, const OBJECT_LAYER_FRAME& span, const Placement& placement, int videoFrames,
-                Frames* out)
-{
-    OpenReader list(file);
-    FrameListMemo memo;
-    // Locals, which the calls to Next cannot touch, stay in registers.
-    const int64_t offset = int64_t{span.start} - placement.shift;
-    const int64_t first = span.start;
-    const int64_t last = span.end;
-    std::vector<int> frames;
-    int64_t outside = 0;
-    // Whether the memos of a list without a byte-order mark are all UTF-8,
-    // those of frames outside the object too.
-    bool allUtf8 = true;
-    int32_t entry;
-    while (list.reader.NextWithMemo(&entry, &memo)) {
-        int64_t frame = offset + entry;
-        // A list with a byte-order mark says its encoding itself.
-        if (memo.length != 0 && allUtf8 && !list.reader.Utf16() && !list.reader.Utf8Mark()) {
-            allUtf8 = MemoIsUtf8(memo.bytes, memo.length, memo.cut);
-        }
-        if (entry < 0 || entry >= videoFrames || frame < first || frame > last) {
-            ++outside;
-            continue;
-        }
-        frames.push_back(static_cast<int>(frame));
-        if (memo.length != 0) {
-            out->memos.push_back({static_cast<int>(frame), out->memoBytes.size(), memo.length, memo.cut});
-            out->memoBytes.append(reinterpret_cast<const char*>(memo.bytes), memo.length);
-        }
-    }
-    out->frames = std::move(frames);
-    out->outside = outside;
-    out->readFailed = list.reader.ReadFailed();
-    out->encoding = list.reader.Utf16() ? MemoEncoding::Utf16 : allUtf8 ? MemoEncoding::Utf8 : MemoEncoding::ShiftJis;
-}
-
-// The memo each frame gets, ascending by frame: the first that is not empty
-// in the list's order. The list's memos are let go once read.
-struct FrameMemo {
-    int frame;
-    size_t offset;  // into the text, each memo ended by a zero
-};
-
-void ChooseMemos(Frames& list, std::vector<FrameMemo>* chosen, std::wstring* text)
-{
-    std::stable_sort(list.memos.begin(), list.memos.end(),
-                     [](const RawMemo& a, const RawMemo& b) { return a.frame < b.frame; });
-    const auto* bytes = reinterpret_cast<const unsigned char*>(list.memoBytes.data());
-    for (const RawMemo& raw : list.memos) {
-        if (!chosen->empty() && chosen->back().frame == raw.frame) {
-            continue;
-        }
-        std::wstring memo = MemoText(bytes + raw.offset, raw.size, raw.cut, list.encoding);
-        if (memo.empty()) {
-            continue;
-        }
-        chosen->push_back({raw.frame, text->size()});
-        text->append(memo).push_back(L'\0');
-    }
-    std::vector<RawMemo>().swap(list.memos);
-    std::string().swap(list.memoBytes);
-}
-
-void SortUnique(std::vector<int>& frames)
-{
-    std::sort(frames.begin(), frames.end());
-    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-}
-
-// Puts the frames, all within span, in ascending order, each once. Where a
-// bit for each frame of the span takes no more room than the frames do (a
-// long list on a short object), they are sorted through those bits, in one
-// pass; otherwise by comparison.
-void SortFrames(std::vector<int>& frames, const OBJECT_LAYER_FRAME& span)
-{
-    uint64_t length = static_cast<uint64_t>(int64_t{span.end} - span.start + 1);
-    if (length / 8 > frames.size() * sizeof(int)) {
-        SortUnique(frames);
-        return;
-    }
-    std::vector<uint64_t> bits(static_cast<size_t>(length / 64 + 1));
-    for (int frame : frames) {
-        uint64_t at = static_cast<uint64_t>(int64_t{frame} - span.start);
-        bits[at / 64] |= uint64_t{1} << (at % 64);
-    }
-    frames.clear();
-    for (size_t word = 0; word < bits.size(); ++word) {
-        for (uint64_t rest = bits[word]; rest != 0; rest &= rest - 1) {
-            int64_t at = static_cast<int64_t>(word * 64) + __builtin_ctzll(rest);
-            frames.push_back(static_cast<int>(span.start + at));
-        }
-    }
-}
-
 // A path that names one file whatever the editor's working folder. Where the
 // POSIX file layer stands in for Windows' (the native tests), its full paths
 // count too.
@@ -362,28 +236,21 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE handle)
         Problem(pass, video, listName, Say(config, Text::ListCannotOpen));
         return;
     }
-    Frames list;
-    ReadFrames(listFile, span, placement, facts.frames, &list);
-    SortFrames(list.frames, span);
-    std::vector<FrameMemo> memos;
-    std::wstring memoText;
-    ChooseMemos(list, &memos, &memoText);
+    ObjectList list;
+    ReadObjectList(listFile, span, placement.shift, facts.frames, &list);
 
     std::vector<int> added;
     // Room first, so that a frame marked is always a frame remembered.
     added.reserve(list.frames.size());
     int alreadyMarked = 0;
-    size_t nextMemo = 0;
+    std::wstring memo;
     for (int frame : list.frames) {
-        while (nextMemo < memos.size() && memos[nextMemo].frame < frame) {
-            ++nextMemo;
-        }
         if (std::binary_search(pass.marked.begin(), pass.marked.end(), frame) || HasMemo(edit, frame)) {
             ++alreadyMarked;
             continue;
         }
-        bool hasMemo = nextMemo < memos.size() && memos[nextMemo].frame == frame;
-        edit->set_mark_frame(frame, hasMemo ? memoText.c_str() + memos[nextMemo].offset : L"");
+        FrameMemo(list, frame, &memo);
+        edit->set_mark_frame(frame, memo.c_str());
         added.push_back(frame);
         ++pass.report->marked;
     }

@@ -22,6 +22,16 @@ bool IsControl(char32_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+bool IsShiftJisLead(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool IsShiftJisTrail(unsigned char byte)
+{
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
 // Whether p starts a UTF-8 sequence that end cuts short: a lead byte of a
 // longer one and, up to end, what some valid character starts with (no
 // overlong form, surrogate or point past U+10FFFF).
@@ -45,70 +55,63 @@ bool CutShortUtf8(const unsigned char* p, const unsigned char* end)
     return true;
 }
 
-// The code points of the bytes, in order. A character the capacity cut at
-// the end is left out; anything else that is not text is U+FFFD.
-std::u32string Decode(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
+// The code point at p, before end, in *point; returns the bytes it takes,
+// or 0 at a character the capacity cut at the end, which is left out.
+// Anything else that is not text is U+FFFD.
+size_t DecodePoint(const unsigned char* p, const unsigned char* end, bool cut, MemoEncoding encoding,
+                   char32_t* point)
 {
-    std::u32string points;
-    const unsigned char* p = bytes;
-    const unsigned char* end = bytes + size;
-    while (p != end) {
-        char32_t point = replacement;
-        size_t taken = 1;
-        if (encoding == MemoEncoding::Utf16) {
-            if (end - p < 2) {
-                break;  // half a unit: none is kept so
-            }
-            char32_t unit = p[0] | char32_t{p[1]} << 8;
-            taken = 2;
-            if (unit >= 0xD800 && unit <= 0xDBFF) {
-                if (end - p < 4) {
-                    if (cut) {
-                        break;
-                    }
-                } else if (char32_t low = p[2] | char32_t{p[3]} << 8; low >= 0xDC00 && low <= 0xDFFF) {
-                    point = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                    taken = 4;
-                }
-            } else if (unit < 0xDC00 || unit > 0xDFFF) {
-                point = unit;
-            }
-        } else if (encoding == MemoEncoding::Utf8) {
-            int length = DecodeUtf8(p, end, &point);
-            if (length > 0) {
-                taken = static_cast<size_t>(length);
-            } else {
-                point = replacement;
-                if (cut && CutShortUtf8(p, end)) {
-                    break;  // the start of a character the capacity cut
-                }
-            }
-        } else {
-            unsigned char lead = *p;
-            bool leadByte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-            if (lead < 0x80) {
-                point = lead;
-            } else if (lead >= 0xA1 && lead <= 0xDF) {
-                point = 0xFF61 + (lead - 0xA1);  // half-width katakana
-            } else if (leadByte && end - p < 2) {
+    *point = replacement;
+    size_t taken = 1;
+    if (encoding == MemoEncoding::Utf16) {
+        if (end - p < 2) {
+            return 0;  // half a unit: none is kept so
+        }
+        char32_t unit = p[0] | char32_t{p[1]} << 8;
+        taken = 2;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (end - p < 4) {
                 if (cut) {
-                    break;
+                    return 0;
                 }
-            } else if (leadByte) {
-                unsigned char trail = p[1];
-                bool trailByte = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC);
-                if (trailByte) {
-                    taken = 2;
-                    if (!Cp932Pair(lead, trail, &point)) {
-                        point = replacement;
-                    }
+            } else if (char32_t low = p[2] | char32_t{p[3]} << 8; low >= 0xDC00 && low <= 0xDFFF) {
+                *point = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                taken = 4;
+            }
+        } else if (unit < 0xDC00 || unit > 0xDFFF) {
+            *point = unit;
+        }
+    } else if (encoding == MemoEncoding::Utf8) {
+        int length = DecodeUtf8(p, end, point);
+        if (length > 0) {
+            taken = static_cast<size_t>(length);
+        } else {
+            *point = replacement;
+            if (cut && CutShortUtf8(p, end)) {
+                return 0;  // the start of a character the capacity cut
+            }
+        }
+    } else {
+        unsigned char lead = *p;
+        bool leadByte = IsShiftJisLead(lead);
+        if (lead < 0x80) {
+            *point = lead;
+        } else if (lead >= 0xA1 && lead <= 0xDF) {
+            *point = 0xFF61 + (lead - 0xA1);  // half-width katakana
+        } else if (leadByte && end - p < 2) {
+            if (cut) {
+                return 0;
+            }
+        } else if (leadByte) {
+            if (IsShiftJisTrail(p[1])) {
+                taken = 2;
+                if (!Cp932Pair(lead, p[1], point)) {
+                    *point = replacement;
                 }
             }
         }
-        points += point;
-        p += taken;
     }
-    return points;
+    return taken;
 }
 
 size_t Units(char32_t c)
@@ -135,38 +138,83 @@ bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut)
     return true;
 }
 
-std::wstring MemoText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
+bool MemoHasText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
 {
+    // MemoText's steps, up to the first character the memo would keep.
+    const unsigned char* end = bytes + size;
+    bool separator = false;
+    char32_t c;
+    for (const unsigned char* p = bytes; p != end;) {
+        // Of the double-byte characters only some with lead 0x81 are blanks
+        // or separators (U+3000, 、，：；): any other pair is text, whatever
+        // the system's table makes of it.
+        if (encoding == MemoEncoding::ShiftJis && end - p >= 2 && *p != 0x81 && IsShiftJisLead(*p) &&
+            IsShiftJisTrail(p[1])) {
+            return true;
+        }
+        size_t taken = DecodePoint(p, end, cut, encoding, &c);
+        if (taken == 0) {
+            break;
+        }
+        p += taken;
+        if (c == '\t' || IsControl(c) || IsBlank(c)) {
+            continue;
+        }
+        if (!separator && IsSeparator(c)) {
+            separator = true;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+void MemoTextInto(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding, std::wstring* text)
+{
+    text->clear();
     // Control characters are dropped first, so that none stands between the
     // number and the memo's start or after its end; a tab is a blank.
-    std::u32string points;
-    for (char32_t c : Decode(bytes, size, cut, encoding)) {
+    enum { Before, AfterSeparator, Inside } state = Before;
+    const unsigned char* end = bytes + size;
+    size_t units = 0;
+    size_t kept = 0;  // up to the last character that is not a blank
+    char32_t c;
+    for (const unsigned char* p = bytes; p != end;) {
+        size_t taken = DecodePoint(p, end, cut, encoding, &c);
+        if (taken == 0) {
+            break;
+        }
+        p += taken;
         if (c == '\t') {
-            points += ' ';
-        } else if (!IsControl(c)) {
-            points += c;
+            c = ' ';
+        } else if (IsControl(c)) {
+            continue;
+        }
+        if (state != Inside) {
+            if (IsBlank(c)) {
+                continue;
+            }
+            if (state == Before && IsSeparator(c)) {
+                state = AfterSeparator;
+                continue;
+            }
+            state = Inside;
+        }
+        if (units + Units(c) > memoUnits) {
+            break;
+        }
+        units += Units(c);
+        AppendPoint(*text, c);
+        if (!IsBlank(c)) {
+            kept = text->size();
         }
     }
-    size_t at = 0;
-    while (at < points.size() && IsBlank(points[at])) {
-        ++at;
-    }
-    if (at < points.size() && IsSeparator(points[at])) {
-        ++at;
-        while (at < points.size() && IsBlank(points[at])) {
-            ++at;
-        }
-    }
-    size_t end = at;
-    for (size_t units = 0; end < points.size() && units + Units(points[end]) <= memoUnits; ++end) {
-        units += Units(points[end]);
-    }
-    while (end > at && IsBlank(points[end - 1])) {
-        --end;
-    }
+    text->resize(kept);
+}
+
+std::wstring MemoText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
+{
     std::wstring text;
-    for (; at < end; ++at) {
-        AppendPoint(text, points[at]);
-    }
+    MemoTextInto(bytes, size, cut, encoding, &text);
     return text;
 }

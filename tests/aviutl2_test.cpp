@@ -1114,13 +1114,16 @@ TEST_F(Scene, RunningOutOfMemoryAtAnyPointEndsTheCommandCleanly)
         {0, 0, 29, true, Video("a.ts", "9 nine\n3\n1 one\n5\n")},
         {1, 0, 29, true, Video("b.ts", "2\n4 four\n")},
         {2, 0, 29, true, Video("missing.ts", std::nullopt)},
+        // Read as UTF-8 until its last memo, then as Shift_JIS.
+        {3, 0, 29, true, Video("c.ts", "6 テスト\n6\n7 x\n6 \x83\x65\n")},
     };
-    scene.info.layer_max = 2;
+    scene.info.layer_max = 3;
     scene.marks = before;
     Run(CommandScope::Scene);
     const std::vector<int> allCalls = scene.markCalls;
     const std::map<int, std::wstring> allMarks = scene.marks;
-    ASSERT_EQ(allCalls, (std::vector<int>{1, 5, 9, 2, 4}));
+    ASSERT_EQ(allCalls, (std::vector<int>{1, 5, 9, 2, 4, 6, 7}));
+    ASSERT_EQ(allMarks.at(7), L"x");
 
     for (long successes = 0;; ++successes) {
         scene.marks = before;

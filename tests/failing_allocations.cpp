@@ -1,5 +1,7 @@
 #include "failing_allocations.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -9,6 +11,23 @@ namespace {
 
 long allowed = -1;  // negative: nothing fails
 bool failed = false;
+
+// Bytes held through operator new, and the most since an AllocationPeak began.
+long long held = 0;
+long long peakBase = 0;
+long long peak = 0;
+bool measuring = false;
+
+void Held(void* block, long long sign)
+{
+    if (block == nullptr) {
+        return;
+    }
+    held += sign * static_cast<long long>(malloc_usable_size(block));
+    if (measuring && held > peak) {
+        peak = held;
+    }
+}
 
 }  // namespace
 
@@ -28,6 +47,23 @@ bool FailingAllocations::Failed() const
     return failed;
 }
 
+AllocationPeak::AllocationPeak()
+{
+    peakBase = held;
+    peak = held;
+    measuring = true;
+}
+
+AllocationPeak::~AllocationPeak()
+{
+    measuring = false;
+}
+
+long long AllocationPeak::Bytes() const
+{
+    return peak - peakBase;
+}
+
 void* operator new(std::size_t size)
 {
     if (allowed >= 0 && !InFakeHost()) {
@@ -41,6 +77,7 @@ void* operator new(std::size_t size)
     if (block == nullptr) {
         throw std::bad_alloc();
     }
+    Held(block, 1);
     return block;
 }
 
@@ -66,20 +103,24 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 
 void operator delete(void* block) noexcept
 {
+    Held(block, -1);
     std::free(block);
 }
 
 void operator delete[](void* block) noexcept
 {
+    Held(block, -1);
     std::free(block);
 }
 
 void operator delete(void* block, std::size_t) noexcept
 {
+    Held(block, -1);
     std::free(block);
 }
 
 void operator delete[](void* block, std::size_t) noexcept
 {
+    Held(block, -1);
     std::free(block);
 }

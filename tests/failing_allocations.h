@@ -14,3 +14,14 @@ struct FailingAllocations {
     // Whether any allocation failed.
     bool Failed() const;
 };
+
+// The most bytes held at once, by the plug-in and the fake editor alike,
+// above what was held when this was made, while it exists.
+struct AllocationPeak {
+    AllocationPeak();
+    ~AllocationPeak();
+    AllocationPeak(const AllocationPeak&) = delete;
+    AllocationPeak& operator=(const AllocationPeak&) = delete;
+
+    long long Bytes() const;
+};

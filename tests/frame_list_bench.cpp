@@ -11,7 +11,9 @@
 //   aviutl2_vs_reader    the AviUtl2 command's time on a 1M list / the reader's
 //                        (worst line end)
 // A list with a 20-character memo on every line is measured beside them, the
-// command against the reader, with no target.
+// command against the reader; and the command's time and peak memory on an
+// object of a million frames, for lists that repeat one frame, and one of a
+// million distinct frames with memos, against a one-line list.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -41,7 +43,30 @@ struct List {
     std::string label;   // "1M_lf"
     std::string source;  // the video's name; the list is source + ".txt"
     int entries;
+    int objectFrames = recordingFrames;  // the AviUtl2 command's object, from frame 0
 };
+
+// Lines of one shape: line(i) for i below entries, LF after each.
+template <typename Line>
+void WriteLines(const std::string& path, int entries, Line line)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    std::string text;
+    for (int i = 0; i < entries; ++i) {
+        text.clear();
+        line(i, text);
+        text += '\n';
+        std::fwrite(text.data(), 1, text.size(), file);
+    }
+    std::fclose(file);
+}
+
+// 20 Japanese characters, as a memo a tool would write.
+constexpr char memo20[] = "場面の切り替わりを示すメモを二十文字で書く";
 
 void WriteList(const std::string& path, int entries, const char* lineEnd)
 {
@@ -191,18 +216,32 @@ void SetMarkFrameCounted(int, const wchar_t*)
     ++aviutl2Marks;
 }
 
-void Aviutl2Pass(benchmark::State& state, const List* list)
+// The command's scene: one video object over the list's object frames,
+// showing the video whole from its first frame.
+void CommandScene(FakeScene& scene, const List& list)
 {
-    FakeScene scene;
-    scene.objects.push_back({0, 0, recordingFrames - 1, true, list->source, "0.000,18000.000,再生範囲,0"});
+    char position[64];
+    std::snprintf(position, sizeof position, "0.000,%.3f,再生範囲,0", list.objectFrames / 30.0);
+    scene.objects.push_back({0, 0, list.objectFrames - 1, true, list.source, position});
     scene.selected = {0};
     scene.section.set_mark_frame = SetMarkFrameCounted;
     scene.inSection = true;
+}
+
+bool RunCommand(FakeScene& scene)
+{
+    CommandReport report;
+    RunMarkCommand(&scene.section, {&scene.cache, nullptr, &scene.logger}, CommandScope::Selected, &report);
+    scene.log.clear();
+    return report.problems.empty() && report.marked > 0;
+}
+
+void Aviutl2Pass(benchmark::State& state, const List* list)
+{
+    FakeScene scene;
+    CommandScene(scene, *list);
     for (auto _ : state) {
-        CommandReport report;
-        RunMarkCommand(&scene.section, {&scene.cache, nullptr, &scene.logger}, CommandScope::Selected, &report);
-        scene.log.clear();
-        if (!report.problems.empty() || report.marked == 0) {
+        if (!RunCommand(scene)) {
             state.SkipWithError("the command did not mark the list");
             return;
         }
@@ -230,11 +269,15 @@ long OwnPeakRss()
     return kib;
 }
 
-// Peak RSS, in KiB, of a fresh process of this program that reads one list:
-// the median of five, as the same process varies by some pages run to run.
-long PeakRssReading(const std::string& self, const std::string& source)
+// Peak RSS, in KiB, of a fresh process of this program that reads one list,
+// or with objectFrames runs the AviUtl2 command on it: the median of five,
+// as the same process varies by some pages run to run.
+long PeakRssReading(const std::string& self, const std::string& source, int objectFrames = 0)
 {
     std::string command = "'" + self + "' --read-list '" + source + "'";
+    if (objectFrames > 0) {
+        command = "'" + self + "' --command '" + source + "' " + std::to_string(objectFrames);
+    }
     long runs[5];
     for (long& kib : runs) {
         std::FILE* child = ::popen(command.c_str(), "r");
@@ -273,6 +316,15 @@ int main(int argc, char** argv)
         std::printf("%ld\n", OwnPeakRss());
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--command") == 0) {
+        FakeScene scene;
+        CommandScene(scene, {"", argv[2], 0, std::atoi(argv[3])});
+        if (!RunCommand(scene)) {
+            return 1;
+        }
+        std::printf("%ld\n", OwnPeakRss());
+        return 0;
+    }
     char self[4096] = {};
     if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
         std::perror("/proc/self/exe");
@@ -300,6 +352,25 @@ int main(int argc, char** argv)
     WriteMemoList(memos.source + ".txt", memos.entries);
     benchmark::RegisterBenchmark(("reader/" + memos.label).c_str(), Reader, &memos);
     benchmark::RegisterBenchmark(("aviutl2/" + memos.label).c_str(), Aviutl2Pass, &memos);
+    // What the command keeps as a list grows: memory and time on lists that
+    // repeat one frame, and on a million distinct frames with memos, on an
+    // object of a million frames; beside them a list of one line.
+    constexpr int millionFrames = 1000000;
+    const List kept[] = {
+        {"one_line", dir.File("one_line.ts"), 1, millionFrames},
+        {"1M_one_frame_memo", dir.File("1M_one_frame_memo.ts"), 1000000, millionFrames},
+        {"1M_distinct_memo", dir.File("1M_distinct_memo.ts"), 1000000, millionFrames},
+        {"10M_one_frame", dir.File("10M_one_frame.ts"), 10000000, millionFrames},
+    };
+    WriteLines(kept[0].source + ".txt", kept[0].entries, [](int, std::string& line) { line.append("5 ").append(memo20); });
+    WriteLines(kept[1].source + ".txt", kept[1].entries, [](int, std::string& line) { line.append("5 ").append(memo20); });
+    WriteLines(kept[2].source + ".txt", kept[2].entries,
+               [](int i, std::string& line) { line.append(std::to_string(i)).append(" ").append(memo20); });
+    WriteLines(kept[3].source + ".txt", kept[3].entries, [](int, std::string& line) { line.append("5"); });
+    for (const List& list : kept) {
+        benchmark::RegisterBenchmark(("reader/" + list.label).c_str(), Reader, &list);
+        benchmark::RegisterBenchmark(("aviutl2/" + list.label).c_str(), Aviutl2Pass, &list);
+    }
 
     for (const List& list : lists) {
         benchmark::RegisterBenchmark(("reader/" + list.label).c_str(), Reader, &list);
@@ -363,6 +434,15 @@ int main(int argc, char** argv)
         reader > 0 && aviutl2 > 0) {
         std::printf("%-10s %10.2f (AviUtl2 command, a memo on every line) %8.2f x the reader (%.2f ms)\n",
                     memos.label.c_str(), aviutl2, aviutl2 / reader, reader);
+    }
+    // The command's peak memory, a fresh process each, against a one-line list.
+    for (const List* each : {&memos, &kept[0], &kept[1], &kept[2], &kept[3]}) {
+        const List& list = *each;
+        double reader = reporter.medians["reader/" + list.label];
+        double aviutl2 = reporter.medians["aviutl2/" + list.label];
+        long kib = PeakRssReading(self, list.source, list.objectFrames);
+        std::printf("%-18s %10.2f ms (AviUtl2 command) %8.2f x the reader (%.2f ms), peak_rss_kib %ld\n",
+                    list.label.c_str(), aviutl2, reader > 0 ? aviutl2 / reader : 0.0, reader, kib);
     }
     if (double reader = reporter.medians["reader/" + utf16.label]; reader > 0) {
         std::printf("%-10s %10.2f (UTF-16LE, CR LF: the reader alone)\n", utf16.label.c_str(), reader);

@@ -6,9 +6,11 @@
 // in file order, and nothing else. The same must come from the scanner fed a
 // byte at a time. The list must end for good, and be closed once.
 //
-// Read again keeping memos, the entries must be the same; each memo, in each
-// encoding, must hold no control character, no half of a surrogate pair, no
-// blank at either end and at most 255 UTF-16 code units.
+// Read again keeping memos, the entries must be the same, and each entry's
+// memo exactly the bytes the plain reading finds after its number, cut where
+// it says; each memo's text, in each encoding, must hold no control
+// character, no half of a surrogate pair, no blank at either end and at most
+// 255 UTF-16 code units.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -83,10 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     Check(withMemos.Open("a.ts"), "the list did not open for memos");
     FrameListMemo memo;
     Entries memoEntries;
+    const std::vector<ReferenceMemo> expectedMemos = ReferenceMemos(text, FrameListMemo::capacity);
+    Check(expectedMemos.size() == expected.size(), "the plain readings of entries and memos disagree");
     while (withMemos.NextWithMemo(&frame, &memo)) {
         memoEntries.push_back(frame);
         Check(memoEntries.size() <= expected.size(), "more entries with memos than lines with numbers");
         Check(memo.length <= FrameListMemo::capacity, "a memo past the capacity");
+        const ReferenceMemo& plain = expectedMemos[memoEntries.size() - 1];
+        Check(plain.bytes.size() == memo.length && plain.bytes.compare(0, memo.length, reinterpret_cast<const char*>(memo.bytes), memo.length) == 0,
+              "a memo's bytes differ from the plain reading");
+        Check(plain.cut == memo.cut, "a memo cut where the plain reading is not, or the other way");
         for (MemoEncoding encoding : {MemoEncoding::Utf8, MemoEncoding::ShiftJis, MemoEncoding::Utf16}) {
             CheckMemo(MemoText(memo.bytes, memo.length, memo.cut, encoding));
         }
