@@ -98,7 +98,9 @@ ObjectList::Kept Store(ObjectList& list, const unsigned char* bytes, size_t size
 {
     if (ObjectList::blockSize - list.blockUsed < size) {
         // Not zeroed: a block's pages are touched only as memos fill them.
-        list.memoBlocks.emplace_back(new unsigned char[ObjectList::blockSize]);
+        // Owned before the list grows, which may fail.
+        std::unique_ptr<unsigned char[]> block(new unsigned char[ObjectList::blockSize]);
+        list.memoBlocks.push_back(std::move(block));
         list.blockUsed = 0;
     }
     ObjectList::Kept kept{static_cast<uint32_t>(list.memoBlocks.size() - 1), static_cast<uint32_t>(list.blockUsed),
