@@ -402,7 +402,8 @@ std::wstring Unwrapped(const std::wstring& text)
 TEST(Guide, QuotesEveryMessageInEachHalfsLanguage)
 {
     std::wstring guide = WideFromUtf8(ReadFile(GUIDE_FILE).c_str());
-    size_t english = guide.find(L"cueHarvest link plug-in v");
+    // The English half's heading, at a line's start (the first lines name it too).
+    size_t english = guide.find(L"\ncueHarvest Link plug-in v");
     ASSERT_NE(english, std::wstring::npos);
     const std::wstring halves[] = {Unwrapped(guide.substr(0, english)), Unwrapped(guide.substr(english))};
 
