@@ -1,7 +1,8 @@
 #!/bin/sh
 # Measures frame-list reading on generated lists of 1M and 10M entries, and the
-# AviUtl2 command on the 1M lists against the fake editor (Release build,
-# Google Benchmark). Not a test: the figures depend on the machine.
+# AviUtl2 command on the 1M lists against the fake editor, with its peak
+# memory on lists that repeat frames or carry memos (Release build, Google
+# Benchmark). Not a test: the figures depend on the machine.
 set -eu
 cd "$(dirname "$0")"
 . scripts/setup.sh
