@@ -58,39 +58,62 @@ bool IsHundred(Decimal value)
            value.mantissa == 100 * Pow10(value.fractionDigits);
 }
 
-// A track's text, "v1,v2,...,movement,flag" or plain numbers, that can be
-// read: every field a number but, with three or more, the movement's.
-bool TrackTextReadable(const char* text)
+// A field of a track's text, spaces around it aside.
+struct Field {
+    const char* begin;
+    const char* end;
+};
+
+bool IsNumber(Field field, Decimal* value)
 {
-    int fields = 0;
-    bool numbers = true;  // every field before the one before last
-    const char* before[2] = {nullptr, nullptr};  // the one before last, and the last
-    const char* beforeEnd[2] = {nullptr, nullptr};
+    return ParseDecimal(field.begin, field.end, value);
+}
+
+// A track's text split at its commas: "v1,...,vn,movement,flag", or one
+// number for a track that does not move. Every field but the movement, the
+// one before last, should be a number.
+struct TrackFields {
+    int count;
+    bool numbers;      // every field before the one before last is a number
+    Decimal first[2];  // the first two fields, read as numbers, where count > 3
+    Field beforeLast;  // empty with one field
+    Field last;
+};
+
+TrackFields SplitTrack(const char* text)
+{
+    TrackFields track{0, true, {}, {}, {}};
     for (const char* at = text;;) {
         const char* comma = std::strchr(at, ',');
-        const char* begin = at;
-        const char* end = comma != nullptr ? comma : at + std::strlen(at);
-        Trim(&begin, &end);
-        Decimal value;
-        if (fields >= 2) {
-            numbers = numbers && ParseDecimal(before[0], beforeEnd[0], &value);
+        Field field{at, comma != nullptr ? comma : at + std::strlen(at)};
+        Trim(&field.begin, &field.end);
+        if (track.count >= 2) {
+            Decimal value{};
+            track.numbers = track.numbers && IsNumber(track.beforeLast, &value);
+            if (track.count - 2 < 2) {
+                track.first[track.count - 2] = value;
+            }
         }
-        before[0] = before[1];
-        beforeEnd[0] = beforeEnd[1];
-        before[1] = begin;
-        beforeEnd[1] = end;
-        ++fields;
+        track.beforeLast = track.last;
+        track.last = field;
+        ++track.count;
         if (comma == nullptr) {
-            break;
+            return track;
         }
         at = comma + 1;
     }
+}
+
+// A track's text with commas that can be read: every field a number but,
+// with three or more, the movement's.
+bool TrackTextReadable(const char* text)
+{
+    TrackFields track = SplitTrack(text);
     Decimal value;
-    bool last = ParseDecimal(before[1], beforeEnd[1], &value);
-    if (fields == 2) {
-        return last && ParseDecimal(before[0], beforeEnd[0], &value);
+    if (track.count == 2) {
+        return IsNumber(track.beforeLast, &value) && IsNumber(track.last, &value);
     }
-    return numbers && last && before[0] != beforeEnd[0];
+    return track.numbers && IsNumber(track.last, &value) && track.beforeLast.begin != track.beforeLast.end;
 }
 
 // An item that is 0 or that the host does not have.
@@ -290,51 +313,23 @@ Placement PlaceVideo(const char* position, const char* speed, const ObjectFacts&
     }
 
     // "a,b,movement,flag", "a,m1,...,b,movement,flag" with mid-points, or
-    // one number for a position that does not move. Every field but the
-    // movement, the one before last, is a number.
-    struct Field {
-        const char* begin;
-        const char* end;
-    };
-    Field last2[2] = {};  // the one before last, and the last
-    Decimal range[2] = {};  // the first two fields, a and b, once read as numbers
-    int fieldCount = 0;
-    bool numbers = true;  // the fields before the one before last
-    for (const char* at = position;;) {
-        const char* comma = std::strchr(at, ',');
-        Field field{at, comma != nullptr ? comma : at + std::strlen(at)};
-        Trim(&field.begin, &field.end);
-        if (fieldCount >= 2) {
-            Decimal value{};
-            numbers = numbers && ParseDecimal(last2[0].begin, last2[0].end, &value);
-            if (fieldCount - 2 < 2) {
-                range[fieldCount - 2] = value;
-            }
-        }
-        last2[0] = last2[1];
-        last2[1] = field;
-        ++fieldCount;
-        if (comma == nullptr) {
-            break;
-        }
-        at = comma + 1;
-    }
-    if (fieldCount == 1) {
+    // one number for a position that does not move.
+    const TrackFields track = SplitTrack(position);
+    if (track.count == 1) {
         Decimal single;
-        return {ParseDecimal(last2[1].begin, last2[1].end, &single) ? Skip::StaticPosition : Skip::PositionUnreadable,
-                0};
+        return {IsNumber(track.last, &single) ? Skip::StaticPosition : Skip::PositionUnreadable, 0};
     }
     Decimal flag;
-    if (fieldCount < 4 || !numbers || !ParseDecimal(last2[1].begin, last2[1].end, &flag)) {
+    if (track.count < 4 || !track.numbers || !IsNumber(track.last, &flag)) {
         return {Skip::PositionUnreadable, 0};
     }
-    if (fieldCount > 4) {
+    if (track.count > 4) {
         return {Skip::MidPoints, 0};
     }
-    const Decimal a = range[0];
-    const Decimal b = range[1];
-    const char* movement = last2[0].begin;
-    size_t movementLength = static_cast<size_t>(last2[0].end - movement);
+    const Decimal a = track.first[0];
+    const Decimal b = track.first[1];
+    const char* movement = track.beforeLast.begin;
+    size_t movementLength = static_cast<size_t>(track.beforeLast.end - movement);
     if (movementLength != sizeof movementPlayRange - 1 ||
         std::memcmp(movement, movementPlayRange, movementLength) != 0) {
         return {Skip::OtherMovement, 0};
