@@ -138,48 +138,54 @@ bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut)
     return true;
 }
 
-bool MemoHasText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
+namespace {
+
+// Where the memo's first character starts, past the control characters and
+// blanks after the number, one separator and the blanks after it; end where
+// the memo is empty. Control characters are dropped before blanks are looked
+// at, so that none stands between the number and the memo; a tab is a blank.
+const unsigned char* MemoStart(const unsigned char* p, const unsigned char* end, bool cut, MemoEncoding encoding)
 {
-    // MemoText's steps, up to the first character the memo would keep.
-    const unsigned char* end = bytes + size;
     bool separator = false;
     char32_t c;
-    for (const unsigned char* p = bytes; p != end;) {
+    while (p != end) {
         // Of the double-byte characters only some with lead 0x81 are blanks
         // or separators (U+3000, 、，：；): any other pair is text, whatever
         // the system's table makes of it.
         if (encoding == MemoEncoding::ShiftJis && end - p >= 2 && *p != 0x81 && IsShiftJisLead(*p) &&
             IsShiftJisTrail(p[1])) {
-            return true;
+            return p;
         }
         size_t taken = DecodePoint(p, end, cut, encoding, &c);
         if (taken == 0) {
-            break;
+            return end;
+        }
+        if (c != '\t' && !IsControl(c) && !IsBlank(c)) {
+            if (separator || !IsSeparator(c)) {
+                return p;
+            }
+            separator = true;
         }
         p += taken;
-        if (c == '\t' || IsControl(c) || IsBlank(c)) {
-            continue;
-        }
-        if (!separator && IsSeparator(c)) {
-            separator = true;
-            continue;
-        }
-        return true;
     }
-    return false;
+    return end;
+}
+
+}  // namespace
+
+bool MemoHasText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
+{
+    return MemoStart(bytes, bytes + size, cut, encoding) != bytes + size;
 }
 
 void MemoTextInto(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding, std::wstring* text)
 {
     text->clear();
-    // Control characters are dropped first, so that none stands between the
-    // number and the memo's start or after its end; a tab is a blank.
-    enum { Before, AfterSeparator, Inside } state = Before;
     const unsigned char* end = bytes + size;
     size_t units = 0;
     size_t kept = 0;  // up to the last character that is not a blank
     char32_t c;
-    for (const unsigned char* p = bytes; p != end;) {
+    for (const unsigned char* p = MemoStart(bytes, end, cut, encoding); p != end;) {
         size_t taken = DecodePoint(p, end, cut, encoding, &c);
         if (taken == 0) {
             break;
@@ -189,16 +195,6 @@ void MemoTextInto(const unsigned char* bytes, size_t size, bool cut, MemoEncodin
             c = ' ';
         } else if (IsControl(c)) {
             continue;
-        }
-        if (state != Inside) {
-            if (IsBlank(c)) {
-                continue;
-            }
-            if (state == Before && IsSeparator(c)) {
-                state = AfterSeparator;
-                continue;
-            }
-            state = Inside;
         }
         if (units + Units(c) > memoUnits) {
             break;
