@@ -30,11 +30,16 @@ struct FrameSet {
     {
     }
 
+    void SetBit(int frame)
+    {
+        uint64_t at = static_cast<uint64_t>(int64_t{frame} - first);
+        bits[at / 64] |= uint64_t{1} << (at % 64);
+    }
+
     void Add(int frame)
     {
         if (!bits.empty()) {
-            uint64_t at = static_cast<uint64_t>(int64_t{frame} - first);
-            bits[at / 64] |= uint64_t{1} << (at % 64);
+            SetBit(frame);
             return;
         }
         frames.push_back(frame);
@@ -49,8 +54,7 @@ struct FrameSet {
     {
         bits.assign(static_cast<size_t>(length / 64 + 1), 0);
         for (int frame : frames) {
-            uint64_t at = static_cast<uint64_t>(int64_t{frame} - first);
-            bits[at / 64] |= uint64_t{1} << (at % 64);
+            SetBit(frame);
         }
         std::vector<int>().swap(frames);
     }

@@ -46,9 +46,9 @@ struct List {
     int objectFrames = recordingFrames;  // the AviUtl2 command's object, from frame 0
 };
 
-// Lines of one shape: line(i) for i below entries, LF after each.
+// Lines of one shape: line(i) for i below entries, lineEnd after each.
 template <typename Line>
-void WriteLines(const std::string& path, int entries, Line line)
+void WriteLines(const std::string& path, int entries, const char* lineEnd, Line line)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -59,7 +59,7 @@ void WriteLines(const std::string& path, int entries, Line line)
     for (int i = 0; i < entries; ++i) {
         text.clear();
         line(i, text);
-        text += '\n';
+        text += lineEnd;
         std::fwrite(text.data(), 1, text.size(), file);
     }
     std::fclose(file);
@@ -68,34 +68,17 @@ void WriteLines(const std::string& path, int entries, Line line)
 // 20 Japanese characters, as a memo a tool would write.
 constexpr char memo20[] = "場面の切り替わりを示すメモを二十文字で書く";
 
-void WriteList(const std::string& path, int entries, const char* lineEnd)
+// A line's frame, with a memo after it where memo is not null.
+void WriteList(const std::string& path, int entries, const char* lineEnd, const char* memo = nullptr)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
     std::mt19937 random(static_cast<unsigned>(entries));
     std::uniform_int_distribution<int> jitter(0, 2);
-    for (int i = 0; i < entries; ++i) {
-        int frame = static_cast<int>((int64_t{i} * 3 + jitter(random)) % recordingFrames);
-        std::fprintf(file, "%d%s", frame, lineEnd);
-    }
-    std::fclose(file);
-}
-
-// The same list with a memo of 20 Japanese characters on every line, in
-// UTF-8 without a mark, LF.
-void WriteMemoList(const std::string& path, int entries)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::mt19937 random(static_cast<unsigned>(entries));
-    std::uniform_int_distribution<int> jitter(0, 2);
-    for (int i = 0; i < entries; ++i) {
-        int frame = static_cast<int>((int64_t{i} * 3 + jitter(random)) % recordingFrames);
-        std::fprintf(file, "%d 場面の切り替わりを示すメモを二十文字で書く\n", frame);
-    }
-    std::fclose(file);
+    WriteLines(path, entries, lineEnd, [&](int i, std::string& line) {
+        line.append(std::to_string((int64_t{i} * 3 + jitter(random)) % recordingFrames));
+        if (memo != nullptr) {
+            line.append(" ").append(memo);
+        }
+    });
 }
 
 // The same list as Windows PowerShell 5.1 writes it: UTF-16LE with a mark.
@@ -349,7 +332,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark(("reader/" + utf16.label).c_str(), Reader, &utf16);
     // A memo on every line: the AviUtl2 command against the reader.
     const List memos = {"1M_memo_utf8", dir.File("1M_memo_utf8.ts"), 1000000};
-    WriteMemoList(memos.source + ".txt", memos.entries);
+    // The same list with a memo on every line, in UTF-8 without a mark, LF.
+    WriteList(memos.source + ".txt", memos.entries, "\n", memo20);
     benchmark::RegisterBenchmark(("reader/" + memos.label).c_str(), Reader, &memos);
     benchmark::RegisterBenchmark(("aviutl2/" + memos.label).c_str(), Aviutl2Pass, &memos);
     // What the command keeps as a list grows: memory and time on lists that
@@ -362,11 +346,11 @@ int main(int argc, char** argv)
         {"1M_distinct_memo", dir.File("1M_distinct_memo.ts"), 1000000, millionFrames},
         {"10M_one_frame", dir.File("10M_one_frame.ts"), 10000000, millionFrames},
     };
-    WriteLines(kept[0].source + ".txt", kept[0].entries, [](int, std::string& line) { line.append("5 ").append(memo20); });
-    WriteLines(kept[1].source + ".txt", kept[1].entries, [](int, std::string& line) { line.append("5 ").append(memo20); });
-    WriteLines(kept[2].source + ".txt", kept[2].entries,
+    WriteLines(kept[0].source + ".txt", kept[0].entries, "\n", [](int, std::string& line) { line.append("5 ").append(memo20); });
+    WriteLines(kept[1].source + ".txt", kept[1].entries, "\n", [](int, std::string& line) { line.append("5 ").append(memo20); });
+    WriteLines(kept[2].source + ".txt", kept[2].entries, "\n",
                [](int i, std::string& line) { line.append(std::to_string(i)).append(" ").append(memo20); });
-    WriteLines(kept[3].source + ".txt", kept[3].entries, [](int, std::string& line) { line.append("5"); });
+    WriteLines(kept[3].source + ".txt", kept[3].entries, "\n", [](int, std::string& line) { line.append("5"); });
     for (const List& list : kept) {
         benchmark::RegisterBenchmark(("reader/" + list.label).c_str(), Reader, &list);
         benchmark::RegisterBenchmark(("aviutl2/" + list.label).c_str(), Aviutl2Pass, &list);
