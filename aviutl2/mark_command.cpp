@@ -8,7 +8,6 @@
 
 #include "host_names.h"
 #include "list_file.h"
-#include "memo.h"
 #include "object_list.h"
 #include "placement.h"
 #include "video_object.h"
