@@ -109,25 +109,38 @@ enum : int {
     EDIT_FRAME_EDIT_FLAG_NULLFRAME = 8,
 };
 
-// The editor's table of operations. The plug-in calls four of them; the other
-// slots are kept as opaque placeholders so the four land at their offsets.
+// The editor's table of operations. The plug-in calls seven of them; the
+// other slots are kept as opaque placeholders so the seven land at their
+// offsets.
 struct EXFUNC {
-    void* slots_0_15[16];
+    void* slots_0_6[7];
+    int(HOST_CDECL* get_frame_n)(void* editp);
+    void* slots_8_15[8];
     BOOL(HOST_CDECL* get_frame_status)(void* editp, int n, FRAME_STATUS* fsp);
     BOOL(HOST_CDECL* set_frame_status)(void* editp, int n, FRAME_STATUS* fsp);
     void* slots_18_21[4];
     BOOL(HOST_CDECL* is_filter_window_disp)(void* fp);
     BOOL(HOST_CDECL* get_file_info)(void* editp, FILE_INFO* fip);
-    void* slots_24_79[56];
+    void* slots_24_40[17];
+    // The loaded filters, from 0 until it gives null.
+    FILTER*(HOST_CDECL* get_filterp)(int filter_id);
+    void* slots_42_67[26];
+    // A menu item of the main window; choosing it sends WM_FILTER_COMMAND
+    // with wparam id to hwnd's window procedure. name in code page 932.
+    BOOL(HOST_CDECL* add_menu_item)(void* fp, const char* name, HWND hwnd, int id, int def_key, int flag);
+    void* slots_69_79[11];
 };
 
 enum : UINT {
     WM_FILTER_UPDATE = WM_USER + 100,      // 1124
     WM_FILTER_FILE_OPEN = WM_USER + 101,   // 1125
     WM_FILTER_FILE_CLOSE = WM_USER + 102,  // 1126
+    WM_FILTER_INIT = WM_USER + 103,        // 1127: the time to add menu items
+    WM_FILTER_COMMAND = WM_USER + 113,     // 1137: a menu item chosen, wparam its id
 };
 
 static_assert(WM_FILTER_UPDATE == 1124 && WM_FILTER_FILE_CLOSE == 1126);
+static_assert(WM_FILTER_INIT == 1127 && WM_FILTER_COMMAND == 1137);
 
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(void*) == 4 && sizeof(int) == 4 && sizeof(BOOL) == 4);
@@ -170,6 +183,9 @@ static_assert(offsetof(FILTER, dll_path) == 128);
 static_assert(offsetof(FILTER, reserve) == 132);
 
 static_assert(sizeof(EXFUNC) == 320);
+static_assert(offsetof(EXFUNC, get_frame_n) == 28);
+static_assert(offsetof(EXFUNC, get_filterp) == 164);
+static_assert(offsetof(EXFUNC, add_menu_item) == 272);
 static_assert(offsetof(EXFUNC, get_frame_status) == 64);
 static_assert(offsetof(EXFUNC, set_frame_status) == 68);
 static_assert(offsetof(EXFUNC, is_filter_window_disp) == 88);
@@ -178,6 +194,8 @@ static_assert(offsetof(EXFUNC, get_file_info) == 92);
 static_assert(sizeof(FILE_INFO) == 64);
 static_assert(offsetof(FILE_INFO, flag) == 0);
 static_assert(offsetof(FILE_INFO, name) == 4);
+static_assert(offsetof(FILE_INFO, video_rate) == 16);
+static_assert(offsetof(FILE_INFO, video_scale) == 20);
 static_assert(offsetof(FILE_INFO, frame_n) == 32);
 static_assert(offsetof(FILE_INFO, video_decode_format) == 36);
 static_assert(offsetof(FILE_INFO, reserve) == 48);

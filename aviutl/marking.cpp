@@ -1,5 +1,6 @@
 #include "marking.h"
 
+#include "exedit_command.h"
 #include "frame_list_reader.h"
 
 namespace {
@@ -66,9 +67,17 @@ void MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp)
     }
 }
 
-BOOL HOST_CDECL FilterWndProc(HWND hwnd, UINT message, WPARAM, LPARAM, void* editp, FILTER* fp)
+BOOL HOST_CDECL FilterWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM, void* editp, FILTER* fp)
 {
     switch (message) {
+    case WM_FILTER_INIT:
+        AddExEditMenu(hwnd, fp);
+        break;
+    case WM_FILTER_COMMAND:
+        if (wparam == exeditMenuId) {
+            MarkExEditTimeline(hwnd, fp, editp);
+        }
+        break;
     case WM_FILTER_UPDATE:
     case WM_FILTER_FILE_OPEN:
         if (!listApplied) {

@@ -9,8 +9,10 @@
 
 #include "host_abi.h"
 
-// Acts on WM_FILTER_FILE_OPEN, WM_FILTER_UPDATE and WM_FILTER_FILE_CLOSE, ignores
-// every other message and returns FALSE for all of them.
+// Acts on WM_FILTER_FILE_OPEN, WM_FILTER_UPDATE and WM_FILTER_FILE_CLOSE; on
+// WM_FILTER_INIT adds the 拡張編集 command's menu item, and runs it on its
+// WM_FILTER_COMMAND (exedit_command.h), whether the window is shown or not.
+// Ignores every other message and returns FALSE for all of them.
 BOOL HOST_CDECL FilterWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, void* editp,
                               FILTER* fp);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "frame_list_reader.h"
+#include "timeline_rules.h"
 
 namespace {
 
@@ -190,7 +191,6 @@ void ReadObjectList(ListFileHandle file, const OBJECT_LAYER_FRAME& span, int64_t
     FrameListMemo memo;
     FrameSet kept(span);
     // Locals, which the calls to NextWithMemo cannot touch, stay in registers.
-    const int64_t offset = int64_t{span.start} - shift;
     const int64_t first = span.start;
     const int64_t last = span.end;
     int64_t outside = 0;
@@ -199,14 +199,14 @@ void ReadObjectList(ListFileHandle file, const OBJECT_LAYER_FRAME& span, int64_t
     bool allUtf8 = true;
     int32_t entry;
     while (reader.NextWithMemo(&entry, &memo)) {
-        int64_t frame = offset + entry;
         // A list with a byte-order mark says its encoding itself.
         bool marked = reader.Utf16() || reader.Utf8Mark();
         if (memo.length != 0 && allUtf8 && !marked && !MemoIsUtf8(memo.bytes, memo.length, memo.cut)) {
             allUtf8 = false;
             DropUtf8Memos(*list);
         }
-        if (entry < 0 || entry >= videoFrames || frame < first || frame > last) {
+        int64_t frame;
+        if (!LandsInside(entry, first, last, shift, videoFrames, &frame)) {
             ++outside;
             continue;
         }

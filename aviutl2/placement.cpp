@@ -123,26 +123,6 @@ bool ZeroOrMissing(const char* text)
     return text == nullptr || (ParseText(text, &value) && IsZero(value));
 }
 
-bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
-// A run of characters up to a separator, at least one; *at moves past it and
-// the separator.
-bool PathPart(const char** at)
-{
-    const char* p = *at;
-    while (*p != '\0' && !IsSeparator(*p)) {
-        ++p;
-    }
-    if (p == *at || *p == '\0') {
-        return false;
-    }
-    *at = p + 1;
-    return true;
-}
-
 }  // namespace
 
 bool ParseDecimal(const char* begin, const char* end, Decimal* value)
@@ -199,12 +179,6 @@ bool StartsOnFrame(Decimal a, FrameRate rate, int64_t* frame)
     return onFrame;
 }
 
-bool SameRate(FrameRate video, FrameRate scene)
-{
-    // Each product is below 2^62.
-    return int64_t{video.rate} * scene.scale == int64_t{scene.rate} * video.scale;
-}
-
 bool RangeFits(Decimal a, Decimal b, FrameRate rate, int64_t length)
 {
     // b - a = wholes + parts / 10^k, each end split into its whole seconds
@@ -234,23 +208,6 @@ bool SceneRateSupported(FrameRate rate)
     return int64_t{rate.rate} < 500 * int64_t{rate.scale};
 }
 
-bool IsFullWindowsPath(const char* path)
-{
-    if (path == nullptr) {
-        return false;
-    }
-    char drive = path[0];
-    if (((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z')) && path[1] == ':' &&
-        IsSeparator(path[2])) {
-        return true;
-    }
-    if (!IsSeparator(path[0]) || !IsSeparator(path[1])) {
-        return false;
-    }
-    const char* at = path + 2;
-    return PathPart(&at) && PathPart(&at);  // server, then share
-}
-
 bool ControlReaches(const char* layerRange, int layersAbove)
 {
     if (layerRange == nullptr) {
@@ -264,7 +221,7 @@ bool ControlReaches(const char* layerRange, int layersAbove)
         std::memchr(begin, '.', static_cast<size_t>(end - begin)) != nullptr || *begin == '+') {
         return true;
     }
-    return value.mantissa == 0 || value.mantissa >= static_cast<uint64_t>(layersAbove);
+    return RangeReaches(value.mantissa, layersAbove);
 }
 
 Placement PlaceVideo(const char* position, const char* speed, const ObjectFacts& object, FrameRate scene,

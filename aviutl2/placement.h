@@ -27,6 +27,9 @@
 
 #include <cstdint>
 
+#include "timeline_rules.h"
+#include "windows_path.h"
+
 enum class Skip : unsigned char {
     None,
     BadSceneRate,          // rate or scale not above 0
@@ -54,10 +57,6 @@ enum class Skip : unsigned char {
     SpanMismatch,          // (b - a) * fps not the object's length
 };
 
-struct FrameRate {
-    int rate;  // frames per second: rate / scale
-    int scale;
-};
 
 // What the editor says of the video file; known is false when it said nothing.
 struct VideoFacts {
@@ -122,10 +121,6 @@ double DecimalValue(Decimal value);
 // which goes to *frame. Exact for every decimal and rate.
 bool StartsOnFrame(Decimal a, FrameRate rate, int64_t* frame);
 
-// True when the two rates are equal as fractions: vr * ss == sr * vs. Exact
-// for every int input.
-bool SameRate(FrameRate video, FrameRate scene);
-
 // True when a range of 再生位置 from a to b (seconds) plays length frames at
 // rate: |(b - a) * fps - length| <= 0.001 * fps, since each end is written
 // rounded to 0.0005 s. Rate above 0; exact for every decimal, rate and length.
@@ -135,12 +130,6 @@ bool RangeFits(Decimal a, Decimal b, FrameRate rate, int64_t length);
 // three decimals, 0.001 * fps frames over a range, stays under half a frame,
 // so only one length fits a range, and each frame's start reads apart.
 bool SceneRateSupported(FrameRate rate);
-
-// A ファイル value the plug-in may open: a drive and a separator ("C:\",
-// "C:/") or a share ("\\server\share\"). A relative path, and one that
-// begins with a folder variable such as %AppData%, would be resolved against
-// the editor's working folder instead.
-bool IsFullWindowsPath(const char* path);
 
 // A 時間制御(オブジェクト) layers above a video reaches it when its
 // 対象レイヤー数 is 0 (every layer below), at least that many, or not a whole

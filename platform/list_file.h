@@ -10,12 +10,6 @@ typedef void* ListFileHandle;  // a Windows file HANDLE
 typedef int ListFileHandle;  // a POSIX file descriptor
 #endif
 
-// Opens the file at path (on Windows, in the ANSI code page, as AviUtl names
-// files) for reading. On Windows others may read it meanwhile but none may
-// write it, and the open fails while someone else has it open for writing or
-// without letting others read. Fails too for a folder.
-bool ListFileOpen(const char* path, ListFileHandle* file);
-
 enum class ListOpen : unsigned char {
     Opened,
     Missing,  // no such file or folder
@@ -23,7 +17,16 @@ enum class ListOpen : unsigned char {
     Failed,   // anything else: no access, a folder, a name Windows refuses
 };
 
-// As ListFileOpen, for a full path in UTF-8, as AviUtl2 names files, saying
+// Opens the file at path (on Windows, in the ANSI code page, as AviUtl names
+// files) for reading. On Windows others may read it meanwhile but none may
+// write it, and the open fails while someone else has it open for writing or
+// without letting others read. Fails too for a folder.
+bool ListFileOpen(const char* path, ListFileHandle* file);
+
+// As ListFileOpen, saying why it did not open.
+ListOpen ListFileOpenAnsi(const char* path, ListFileHandle* file);
+
+// As ListFileOpenAnsi, for a full path in UTF-8, as AviUtl2 names files, saying
 // why it did not open. On Windows the file is opened by its wide-character
 // name behind the \\?\ prefix, so that paths past 260 characters open too.
 ListOpen ListFileOpenUtf8(const char* path, ListFileHandle* file);

@@ -24,13 +24,18 @@ bool ListFileOpen(const char* path, ListFileHandle* file)
     return true;
 }
 
-ListOpen ListFileOpenUtf8(const char* path, ListFileHandle* file)
+ListOpen ListFileOpenAnsi(const char* path, ListFileHandle* file)
 {
     errno = 0;  // a folder opens, then is refused with errno untouched
     if (ListFileOpen(path, file)) {
         return ListOpen::Opened;
     }
     return errno == ENOENT || errno == ENOTDIR ? ListOpen::Missing : ListOpen::Failed;
+}
+
+ListOpen ListFileOpenUtf8(const char* path, ListFileHandle* file)
+{
+    return ListFileOpenAnsi(path, file);
 }
 
 bool ListFileRead(ListFileHandle file, unsigned char* buffer, size_t size, size_t* got)

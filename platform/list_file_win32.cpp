@@ -7,6 +7,11 @@ bool ListFileOpen(const char* path, ListFileHandle* file)
     return listfile::OpenList(path, file) == ListOpen::Opened;
 }
 
+ListOpen ListFileOpenAnsi(const char* path, ListFileHandle* file)
+{
+    return listfile::OpenList(path, file);
+}
+
 bool ListFileRead(ListFileHandle file, unsigned char* buffer, size_t size, size_t* got)
 {
     DWORD count = 0;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "aviutl2_fake_editor.h"
+#include "fake_host.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ long long AllocationPeak::Bytes() const
 
 void* operator new(std::size_t size)
 {
-    if (allowed >= 0 && !InFakeHost()) {
+    if (allowed >= 0 && !InFakeHost() && !InFakeAviUtl()) {
         if (allowed == 0) {
             failed = true;
             throw std::bad_alloc();

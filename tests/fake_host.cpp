@@ -11,6 +11,16 @@
 namespace {
 
 FakeHost* current = nullptr;
+int hostDepth = 0;
+
+// Held by each of the editor's functions while it runs: what they allocate
+// is the editor's.
+struct HostScope {
+    HostScope() { ++hostDepth; }
+    ~HostScope() { --hostDepth; }
+    HostScope(const HostScope&) = delete;
+    HostScope& operator=(const HostScope&) = delete;
+};
 std::map<HWND, std::vector<std::string>> captionLog;
 int nextWindow = 1;
 
@@ -43,6 +53,7 @@ void EnterFrame(FakeHost& host, const char* operation, int n)
 
 BOOL GetFileInfo(void* editp, FILE_INFO* fip)
 {
+    HostScope scope;
     FakeHost& host = HostOf(editp);
     Enter(host, "get_file_info");
     if (host.fileInfoRefused && !host.fillRefusedFileInfo) {
@@ -51,11 +62,15 @@ BOOL GetFileInfo(void* editp, FILE_INFO* fip)
     *fip = FILE_INFO{};
     fip->flag = host.fileFlag;
     fip->name = host.sourceName;
+    fip->video_rate = host.videoRate;
+    fip->video_scale = host.videoScale;
+    fip->frame_n = static_cast<int>(host.frames.size());
     return host.fileInfoRefused ? FALSE : TRUE;
 }
 
 BOOL IsFilterWindowDisp(void* fp)
 {
+    HostScope scope;
     if (current == nullptr || fp != &current->filter) {
         throw std::logic_error("is_filter_window_disp called with a foreign fp");
     }
@@ -70,6 +85,7 @@ bool InEdit(const FakeHost& host, int n)
 
 BOOL GetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
 {
+    HostScope scope;
     FakeHost& host = HostOf(editp);
     EnterFrame(host, "get_frame_status", n);
     if (!InEdit(host, n) || host.refusedFrames.count(n) != 0) {
@@ -81,6 +97,7 @@ BOOL GetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
 
 BOOL SetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
 {
+    HostScope scope;
     FakeHost& host = HostOf(editp);
     EnterFrame(host, "set_frame_status", n);
     if (!InEdit(host, n)) {
@@ -90,10 +107,54 @@ BOOL SetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
     return TRUE;
 }
 
+int GetFrameN(void* editp)
+{
+    HostScope scope;
+    FakeHost& host = HostOf(editp);
+    Enter(host, "get_frame_n");
+    return static_cast<int>(host.frames.size());
+}
+
+FILTER* GetFilterp(int id)
+{
+    HostScope scope;
+    if (current == nullptr) {
+        throw std::logic_error("get_filterp called with no editor");
+    }
+    Enter(*current, "get_filterp " + std::to_string(id));
+    if (id < 0 || static_cast<size_t>(id) >= current->filters.size()) {
+        return nullptr;
+    }
+    return current->filters[static_cast<size_t>(id)];
+}
+
+BOOL AddMenuItem(void* fp, const char* name, HWND hwnd, int id, int key, int flag)
+{
+    HostScope scope;
+    if (current == nullptr) {
+        throw std::logic_error("add_menu_item called with no editor");
+    }
+    Enter(*current, "add_menu_item");
+    current->menuItems.push_back({fp, name, hwnd, id, key, flag});
+    return TRUE;
+}
+
 }  // namespace
+
+int MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type)
+{
+    HostScope scope;
+    if (current == nullptr) {
+        throw std::logic_error("a message box with no editor");
+    }
+    Enter(*current, "box");
+    current->boxes.push_back({hwnd, text, caption, type});
+    return 1;  // IDOK
+}
 
 BOOL SetWindowTextA(HWND hwnd, const char* text)
 {
+    HostScope scope;
     captionLog[hwnd].push_back(text);
     if (current != nullptr && current->hwnd == hwnd) {
         Enter(*current, "caption");
@@ -107,6 +168,9 @@ FakeHost::FakeHost() : hwnd(reinterpret_cast<HWND>(static_cast<intptr_t>(nextWin
     exfunc.is_filter_window_disp = IsFilterWindowDisp;
     exfunc.get_frame_status = GetFrameStatus;
     exfunc.set_frame_status = SetFrameStatus;
+    exfunc.get_frame_n = GetFrameN;
+    exfunc.get_filterp = GetFilterp;
+    exfunc.add_menu_item = AddMenuItem;
     filter.exfunc = &exfunc;
     filter.hwnd = hwnd;
     current = this;
@@ -122,14 +186,24 @@ FakeHost::~FakeHost()
     captionLog.erase(hwnd);
 }
 
-BOOL FakeHost::Send(UINT message)
+BOOL FakeHost::Send(UINT message, WPARAM wparam)
 {
-    return FilterWndProc(hwnd, message, 0, 0, this, &filter);
+    return FilterWndProc(hwnd, message, wparam, 0, this, &filter);
+}
+
+BOOL FakeHost::Choose(int id)
+{
+    return Send(WM_FILTER_COMMAND, static_cast<WPARAM>(id));
 }
 
 const std::vector<std::string>& FakeHost::Captions() const
 {
     return captionLog[hwnd];
+}
+
+bool InFakeAviUtl()
+{
+    return hostDepth > 0;
 }
 
 std::vector<FRAME_STATUS> DistinctFrames(int count)

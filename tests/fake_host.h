@@ -17,7 +17,10 @@ struct FakeHost {
     FakeHost& operator=(const FakeHost&) = delete;
 
     // Sends a message to the plug-in the way the editor does.
-    BOOL Send(UINT message);
+    BOOL Send(UINT message, WPARAM wparam = 0);
+
+    // The editor's answer to a choice of the menu item the plug-in added.
+    BOOL Choose(int id);
 
     const std::vector<std::string>& Captions() const;
 
@@ -31,10 +34,34 @@ struct FakeHost {
     int fileFlag = FILE_INFO_FLAG_VIDEO | FILE_INFO_FLAG_AUDIO;
     const char* sourceName = nullptr;
 
+    int videoRate = 30;  // the edit's rate, in get_file_info
+    int videoScale = 1;
+
     std::vector<FRAME_STATUS> frames;  // numbers outside it are refused
     // Refused when read, yet taken when stored, so that a store the plug-in
     // should not have made shows in the frames.
     std::set<int> refusedFrames;
+
+    // The filters get_filterp gives, from 0, null past the last.
+    std::vector<FILTER*> filters;
+
+    struct MenuItem {
+        void* fp;
+        std::string name;
+        HWND hwnd;
+        int id;
+        int key;
+        int flag;
+    };
+    std::vector<MenuItem> menuItems;
+
+    struct Box {
+        HWND owner;
+        std::string text;
+        std::string title;
+        UINT type;
+    };
+    std::vector<Box> boxes;
 
     // "get_file_info", "is_filter_window_disp", "get_frame_status 7",
     // "set_frame_status 7", "caption", in call order. Off for benchmarks, where
@@ -46,6 +73,10 @@ struct FakeHost {
     // name the call log uses.
     std::function<void(const std::string& call)> during;
 };
+
+// Whether one of the editor's functions is running, whose allocations are
+// the editor's (failing_allocations.h).
+bool InFakeAviUtl();
 
 // An edit whose frame n has DistinctStatus(n).
 std::vector<FRAME_STATUS> DistinctFrames(int count);

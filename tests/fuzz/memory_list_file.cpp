@@ -37,6 +37,11 @@ bool ListFileOpen(const char*, ListFileHandle* file)
     return true;
 }
 
+ListOpen ListFileOpenAnsi(const char* path, ListFileHandle* file)
+{
+    return ListFileOpen(path, file) ? ListOpen::Opened : ListOpen::Failed;
+}
+
 bool ListFileRead(ListFileHandle, unsigned char* buffer, size_t size, size_t* got)
 {
     if (readPosition >= failPosition) {

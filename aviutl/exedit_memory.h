@@ -1,0 +1,13 @@
+// The one way the plug-in reads 拡張編集's memory: by address, refusing
+// what cannot be read, so that a table that is not where it should be ends
+// in a refusal instead of a crash.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Copies size bytes of the editor's process at address into out. False
+// where any of them cannot be read, or lie past 4 GiB. On Windows the
+// process's own memory (exedit_memory_win32.cpp); elsewhere, whoever links
+// the binding supplies it, as the native tests' fake ExEdit does.
+bool ReadEditorMemory(uint64_t address, void* out, size_t size);

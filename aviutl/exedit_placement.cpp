@@ -1,0 +1,95 @@
+#include "exedit_placement.h"
+
+#include "exedit_abi.h"
+#include "windows_path.h"
+
+namespace {
+
+// Where the POSIX file layer stands in for Windows' (the native tests), its
+// full paths count too.
+bool IsFullPath(const char* path)
+{
+#ifdef _WIN32
+    return IsFullWindowsPath(path);
+#else
+    return IsFullWindowsPath(path) || path[0] == '/';
+#endif
+}
+
+}  // namespace
+
+const ExEditObject* FindTimeControlAbove(const ExEditObject& video, const std::vector<ExEditObject>& objects)
+{
+    // The snapshot is in layer, then frame order.
+    for (const ExEditObject& control : objects) {
+        if (control.layer >= video.layer) {
+            break;
+        }
+        if (control.kind != ObjectKind::TimeControl || !control.filterOn || control.last < video.first ||
+            control.first > video.last) {
+            continue;
+        }
+        // A range that could not be read, or below 0, may reach it.
+        if (!control.rangeRead || control.range < 0 ||
+            RangeReaches(static_cast<uint64_t>(control.range), video.layer - control.layer)) {
+            return &control;
+        }
+    }
+    return nullptr;
+}
+
+ClipPlacement PlaceClip(const ExEditObject& video, const std::vector<ExEditObject>& objects, FrameRate edit)
+{
+    auto skip = [](ClipSkip reason) { return ClipPlacement{reason, 0, nullptr}; };
+    if (video.midPoints) {
+        return skip(ClipSkip::MidPoints);
+    }
+    if (!video.filterOn) {
+        return skip(ClipSkip::FilterOff);
+    }
+    if (video.layerHidden) {
+        return skip(ClipSkip::LayerHidden);
+    }
+    if (video.holdsTimeControl) {
+        return skip(ClipSkip::TimeControlFilter);
+    }
+    if (!video.tracksRead) {
+        return skip(ClipSkip::TracksUnreadable);
+    }
+    if (video.positionMode != EXEDIT_TRACK_MODE_NONE) {
+        return skip(ClipSkip::PositionMoves);
+    }
+    if (video.speedMode != EXEDIT_TRACK_MODE_NONE) {
+        return skip(ClipSkip::SpeedMoves);
+    }
+    if (video.speed != exedit::plainSpeed) {
+        return skip(ClipSkip::OtherSpeed);
+    }
+    if (video.referenceFile) {
+        return skip(ClipSkip::ReferenceFile);
+    }
+    const ExEditClip& clip = video.clip;
+    if (!clip.read || clip.path.empty()) {
+        return skip(ClipSkip::PathUnreadable);
+    }
+    if (!IsFullPath(clip.path.c_str())) {
+        return skip(ClipSkip::NotFullPath);
+    }
+    if (clip.frames <= 0 || clip.rate <= 0 || clip.scale <= 0) {
+        return skip(ClipSkip::NoClipInfo);
+    }
+    if (edit.rate <= 0 || edit.scale <= 0 || !SameRate({clip.rate, clip.scale}, edit)) {
+        return skip(ClipSkip::OtherRate);
+    }
+    if (video.position < 1) {
+        return skip(ClipSkip::PositionBeforeClip);
+    }
+    int64_t shift = int64_t{video.position} - 1;
+    if (shift + (int64_t{video.last} - video.first) >= clip.frames) {
+        return skip(ClipSkip::RunsPastEnd);
+    }
+    if (const ExEditObject* control = FindTimeControlAbove(video, objects)) {
+        return {ClipSkip::TimeControlAbove, 0, control};
+    }
+    return {ClipSkip::None, shift, nullptr};
+}

@@ -1,0 +1,59 @@
+// Every text the .auf's 拡張編集 command shows, in Japanese, in the editor's
+// code page 932: one table (exedit_texts.cpp, kept in UTF-8 and compiled to
+// code page 932). The names in braces ({count}, {path}, ...) are filled in
+// by Fill.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+enum class ExText : unsigned char {
+    MenuName,
+    BoxTitle,
+    // The caption after the command.
+    CaptionMarked,  // {count}
+    CaptionNothing,
+    // The command refused as a whole; nothing is marked.
+    ExEditMissing,
+    ExEditOtherVersion,  // {information}
+    OtherScene,
+    Unexpected,
+    NoEdit,
+    NoVideo,
+    OutOfMemory,
+    // The box's first line.
+    MarkedCount,  // {count}
+    NoNewMarks,
+    // One object's outcome: where it is, then what became of it.
+    Object,        // {layer}, {frame} (1-based), {path}
+    ObjectMarked,  // {marked}, {already}
+    MoreObjects,   // {count}
+    ListMissing,
+    ListBusy,
+    ListCannotOpen,
+    ListReadFailed,
+    SkipMidPoints,
+    SkipFilterOff,
+    SkipLayerHidden,  // {layer}
+    SkipTimeControlFilter,
+    SkipTracksUnreadable,
+    SkipPositionMoves,
+    SkipSpeedMoves,
+    SkipOtherSpeed,
+    SkipReferenceFile,
+    SkipPathUnreadable,
+    SkipNotFullPath,
+    SkipNoClipInfo,
+    SkipOtherRate,  // {clip_rate}, {edit_rate}
+    SkipPositionBeforeClip,
+    SkipRunsPastEnd,
+    SkipTimeControlAbove,  // {control_layer}, {control_frame} (1-based)
+    Count,
+};
+
+// The text, code page 932.
+const char* ExEditText(ExText text);
+
+// text with each {name} replaced by its value. Allocates.
+std::string Fill(const char* text, std::initializer_list<std::pair<const char*, std::string>> values);

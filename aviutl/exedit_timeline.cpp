@@ -1,0 +1,194 @@
+#include "exedit_timeline.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "exedit_abi.h"
+#include "exedit_memory.h"
+
+namespace {
+
+template <typename T>
+bool Read(uint64_t address, T* out)
+{
+    return ReadEditorMemory(address, out, sizeof *out);
+}
+
+// A text ExEdit points to equals text, its zero included. Read a byte at a
+// time: a short text may end just before a page that is not there.
+bool TextIs(uint32_t address, const char* text)
+{
+    for (size_t n = 0;; ++n) {
+        char c;
+        if (!Read(uint64_t{address} + n, &c) || c != text[n]) {
+            return false;
+        }
+        if (c == '\0') {
+            return true;
+        }
+    }
+}
+
+// ExEdit's filter of that id, where it has the name expected.
+bool FilterNamed(uint32_t base, int id, const char* name, EXEDIT_FILTER* filter)
+{
+    uint32_t address = 0;
+    return Read(uint64_t{base} + exedit::filterTableAt + 4 * uint64_t(id), &address) && Read(address, filter) &&
+           TextIs(filter->name, name);
+}
+
+bool FiltersAsKnown(uint32_t base)
+{
+    EXEDIT_FILTER video{};
+    EXEDIT_FILTER timeControl{};
+    return FilterNamed(base, exedit::videoFilterId, exedit::videoFilterName, &video) &&
+           video.track_n == exedit::videoTracks && video.check_n == exedit::videoChecks &&
+           FilterNamed(base, exedit::timeControlFilterId, exedit::timeControlFilterName, &timeControl);
+}
+
+uint64_t RecordAddress(uint32_t table, int index)
+{
+    return uint64_t{table} + uint64_t(index) * sizeof(EXEDIT_OBJECT);
+}
+
+void ReadVideo(const EXEDIT_OBJECT& record, uint32_t extraStart, ExEditObject* object)
+{
+    const EXEDIT_OBJECT_FILTER& video = record.filter[0];
+    int track = video.track_begin;
+    int check = video.check_begin;
+    object->tracksRead = track >= 0 && check >= 0 && record.track_n <= exedit::objectTracks &&
+                         record.check_n <= exedit::objectChecks && track + exedit::videoTracks <= record.track_n &&
+                         check + exedit::videoChecks <= record.check_n;
+    if (object->tracksRead) {
+        object->position = record.track_value_left[track + exedit::positionTrack];
+        object->speed = record.track_value_left[track + exedit::speedTrack];
+        object->positionMode = record.track_mode[track + exedit::positionTrack].mode;
+        object->speedMode = record.track_mode[track + exedit::speedTrack].mode;
+        object->referenceFile = record.check_value[check + exedit::referenceCheck] != 0;
+    }
+    for (int n = 1; n < exedit::objectFilters && record.filter[n].id != -1; ++n) {
+        object->holdsTimeControl = object->holdsTimeControl || record.filter[n].id == exedit::timeControlFilterId;
+    }
+    EXEDIT_VIDEO_EXTRA extra{};
+    object->clip.read = extraStart != 0 &&
+                        Read(ExEditExtraAddress(extraStart, record.extra_offset, video.extra_offset), &extra);
+    if (!object->clip.read) {
+        return;
+    }
+    if (std::memchr(extra.file, '\0', sizeof extra.file) != nullptr) {
+        object->clip.path = extra.file;
+    }
+    object->clip.frames = extra.frame_n;
+    object->clip.rate = extra.video_rate;
+    object->clip.scale = extra.video_scale;
+}
+
+void ReadControl(const EXEDIT_OBJECT& record, uint32_t extraStart, ExEditObject* object)
+{
+    EXEDIT_CONTROL_EXTRA extra{};
+    object->rangeRead = extraStart != 0 &&
+                        Read(ExEditExtraAddress(extraStart, record.extra_offset, record.filter[0].extra_offset), &extra);
+    object->range = extra.range;
+}
+
+}  // namespace
+
+ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects)
+{
+    objects->clear();
+    int scene = 0;
+    if (!Read(uint64_t{base} + exedit::shownSceneAt, &scene)) {
+        return ExEditRead::Unexpected;
+    }
+    if (scene != exedit::rootScene) {
+        return ExEditRead::OtherScene;
+    }
+    int count = 0;
+    int capacity = 0;
+    uint32_t table = 0;
+    uint32_t extraStart = 0;
+    EXEDIT_LAYER layers[exedit::layerCount];
+    if (!FiltersAsKnown(base) || !Read(uint64_t{base} + exedit::objectCountAt, &count) ||
+        !Read(uint64_t{base} + exedit::objectCapacityAt, &capacity) ||
+        !Read(uint64_t{base} + exedit::objectTableAt, &table) ||
+        !Read(uint64_t{base} + exedit::extraDataAt, &extraStart) || !Read(uint64_t{base} + exedit::layerTableAt, &layers) ||
+        count < 0 || count > capacity || (count > 0 && table == 0)) {
+        return ExEditRead::Unexpected;
+    }
+
+    EXEDIT_OBJECT record;
+    for (int index = 0; index < count; ++index) {
+        if (!Read(RecordAddress(table, index), &record)) {
+            return ExEditRead::Unexpected;
+        }
+        if ((record.flag & EXEDIT_OBJECT_FLAG_IN_USE) == 0) {
+            continue;
+        }
+        if (record.layer < 0 || record.layer >= exedit::layerCount || record.layer_again != record.layer ||
+            record.frame_begin < 0 || record.frame_end < record.frame_begin) {
+            return ExEditRead::Unexpected;
+        }
+        int id = record.filter[0].id;
+        if (record.scene_set != exedit::rootScene ||
+            (id != exedit::videoFilterId && id != exedit::timeControlFilterId)) {
+            continue;
+        }
+        ExEditObject object{};
+        object.kind = id == exedit::videoFilterId ? ObjectKind::Video : ObjectKind::TimeControl;
+        object.layer = record.layer;
+        object.first = record.frame_begin;
+        object.last = record.frame_end;
+        object.start = record.frame_begin;
+        int leader = record.index_midpt_leader;
+        object.midPoints = leader != -1;
+        if (object.midPoints && leader != index && leader >= 0 && leader < count) {
+            // A video is told of once, by its first section; each section
+            // of a control retimes on its own frames.
+            EXEDIT_OBJECT first;
+            if (object.kind == ObjectKind::Video || !Read(RecordAddress(table, leader), &first)) {
+                continue;
+            }
+            object.start = first.frame_begin;
+        }
+        object.filterOn = (record.filter_status[0] & EXEDIT_FILTER_STATUS_ON) != 0;
+        object.layerHidden = (layers[record.layer].flag & EXEDIT_LAYER_FLAG_HIDDEN) != 0;
+        if (object.kind == ObjectKind::Video) {
+            ReadVideo(record, extraStart, &object);
+        } else {
+            ReadControl(record, extraStart, &object);
+        }
+        objects->push_back(std::move(object));
+    }
+    std::stable_sort(objects->begin(), objects->end(), [](const ExEditObject& a, const ExEditObject& b) {
+        return a.layer != b.layer ? a.layer < b.layer : a.first < b.first;
+    });
+    return ExEditRead::Read;
+}
+
+ExEditFound FindExEdit(EXFUNC* exfunc, uint32_t* base, std::string* information)
+{
+    if (exfunc->get_filterp == nullptr) {
+        return ExEditFound::Missing;
+    }
+    constexpr size_t startLength = sizeof exedit::informationStart - 1;
+    ExEditFound found = ExEditFound::Missing;
+    // The editor gives null past its last filter; the bound is for one that does not.
+    for (int id = 0; id < 100000; ++id) {
+        FILTER* filter = exfunc->get_filterp(id);
+        if (filter == nullptr) {
+            break;
+        }
+        const char* text = filter->information;
+        if (text == nullptr || std::strncmp(text, exedit::informationStart, startLength) != 0) {
+            continue;
+        }
+        auto address = reinterpret_cast<uintptr_t>(filter->dll_hinst);
+        if (std::strcmp(text, exedit::information092) == 0 && address != 0 && address <= UINT32_MAX) {
+            *base = static_cast<uint32_t>(address);
+            return ExEditFound::Found;
+        }
+        found = ExEditFound::OtherVersion;
+        *information = text;
+    }
+    return found;
+}

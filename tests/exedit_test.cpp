@@ -1,0 +1,454 @@
+// The .auf's 拡張編集 command against a fake ExEdit 0.92 laid out at the
+// sheet's offsets (fake_exedit.h) and the fake editor (fake_host.h).
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "distinct_status.h"
+#include "exedit_command.h"
+#include "exedit_texts.h"
+#include "failing_allocations.h"
+#include "failing_reads.h"
+#include "fake_exedit.h"
+#include "fake_host.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string Utf8(const std::string& cp932)
+{
+    iconv_t converter = iconv_open("UTF-8", "CP932");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        throw std::runtime_error("no CP932 converter");
+    }
+    std::string in = cp932;
+    std::string out(in.size() * 3 + 1, '\0');
+    char* inPointer = in.data();
+    size_t inLeft = in.size();
+    char* outPointer = out.data();
+    size_t outLeft = out.size();
+    size_t result = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+    iconv_close(converter);
+    if (result == static_cast<size_t>(-1)) {
+        throw std::runtime_error("text not in CP932");
+    }
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+constexpr int editFrames = 300;
+
+// An edit of 300 frames at 30 fps with ExEdit loaded, after another filter.
+struct Timeline {
+    Timeline()
+    {
+        host.frames = DistinctFrames(editFrames);
+        host.windowShown = false;
+        other.information = "another filter";
+        host.filters = {&other, &exedit.filter};
+        host.Send(WM_FILTER_INIT);
+    }
+
+    // A clip beside its list; no list where list is null.
+    std::string Clip(const std::string& name, const char* list)
+    {
+        if (list != nullptr) {
+            dir.Write(name + ".txt", list);
+        }
+        return dir.File(name);
+    }
+
+    FakeVideo Video(int layer, int first, int last, const std::string& path)
+    {
+        FakeVideo video;
+        video.layer = layer;
+        video.first = first;
+        video.last = last;
+        video.path = path;
+        return video;
+    }
+
+    void Run()
+    {
+        host.calls.clear();
+        host.boxes.clear();
+        EXPECT_EQ(host.Choose(exeditMenuId), FALSE);
+    }
+
+    std::set<int> Marked() const
+    {
+        std::set<int> marked;
+        for (int n = 0; n < editFrames; ++n) {
+            if ((host.frames[static_cast<size_t>(n)].edit_flag & EDIT_FRAME_EDIT_FLAG_MARKFRAME) != 0) {
+                marked.insert(n);
+            }
+        }
+        return marked;
+    }
+
+    // Every frame as it started, but for the mark bit on the given ones.
+    bool OnlyMarked(const std::set<int>& marked) const
+    {
+        return FirstFrameNotAsMarked(host.frames.data(), editFrames, [&](int n) { return marked.count(n) != 0; }) < 0;
+    }
+
+    std::string Box() const
+    {
+        return host.boxes.empty() ? std::string() : Utf8(host.boxes.back().text);
+    }
+
+    std::string Caption() const
+    {
+        return host.Captions().empty() ? std::string() : Utf8(host.Captions().back());
+    }
+
+    TempDir dir;
+    FakeHost host;
+    FakeExEdit exedit;
+    FILTER other{};
+};
+
+struct Case {
+    const char* name;
+    std::function<void(Timeline&)> lay;
+    std::set<int> marked;
+    // The box's whole text, or "" for none.
+    const char* box;
+};
+
+const char* const plainList = "5\n50\n99\n100\n";
+
+const Case cases[] = {
+    {"over a video opened with File > Open",
+     [](Timeline& t) { t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList))); },
+     {5, 50, 99},
+     ""},
+    {"in a project ExEdit made from a drop",
+     [](Timeline& t) {
+         t.host.sourceName = "64x48_30fps_44100Hz.exedit";
+         t.host.fileFlag = 3;
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
+     },
+     {5, 50, 99},
+     ""},
+    {"moved and trimmed: 再生位置 21 at frame 100",
+     [](Timeline& t) {
+         FakeVideo video = t.Video(2, 100, 159, t.Clip("a.ts", "19\n20\n50\n79\n80\n"));
+         video.position = 21;
+         t.exedit.Add(video);
+     },
+     {100, 130, 159},
+     ""},
+    {"a recording cut in two, the middle left out",
+     [](Timeline& t) {
+         std::string path = t.Clip("a.ts", "10\n60\n120\n");
+         FakeVideo second = t.Video(0, 50, 99, path);
+         second.position = 101;
+         t.exedit.Add(second);  // the table holds them in no order the user sees
+         t.exedit.Add(t.Video(0, 0, 49, path));
+     },
+     {10, 70},
+     ""},
+    {"the edit ends inside the object",
+     [](Timeline& t) { t.exedit.Add(t.Video(0, 250, 349, t.Clip("a.ts", "0\n49\n50\n"))); },
+     {250, 299},
+     ""},
+    {"rates equal as fractions, 30000/1001",
+     [](Timeline& t) {
+         t.host.videoRate = 30000;
+         t.host.videoScale = 1001;
+         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", "7\n"));
+         video.clipRate = 60000;
+         video.clipScale = 2002;
+         t.exedit.Add(video);
+     },
+     {7},
+     ""},
+    {"200 %",
+     [](Timeline& t) {
+         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.speed = 2000;
+         t.exedit.Add(video);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。再生速度が 100.0 ではありません。"},
+    {"再生位置 moving",
+     [](Timeline& t) {
+         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.positionMode = EXEDIT_TRACK_MODE_LINEAR;
+         t.exedit.Add(video);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。再生位置が「移動無し」ではありません。再生位置を「移動無し」に"
+     "してください。"},
+    {"再生速度 moving, at 100 %",
+     [](Timeline& t) {
+         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.speedMode = EXEDIT_TRACK_MODE_LINEAR | EXEDIT_TRACK_MODE_ACCELERATE;
+         t.exedit.Add(video);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。再生速度が「移動無し」ではありません。再生速度を「移動無し」の "
+     "100.0 にしてください。"},
+    {"a mid-point, told of once by its first section",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(1, 0, 49, t.Clip("b.ts", "1\n")));
+         t.exedit.AddSections(t.Video(0, 10, 99, t.Clip("a.ts", plainList)), {40});
+     },
+     {1},
+     "1 フレームにマークを付けました。\n\nレイヤー 1、開始フレーム 11: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。オブジェクトに中間点があります。マークを付けられるのは、中間点の"
+     "ないオブジェクトだけです。\n\nレイヤー 2、開始フレーム 1: {dir}/b.ts\n"
+     "1 フレームにマークを付けました（前からマークのあったフレーム: 0）。"},
+    {"ループ再生 past the clip's end",
+     [](Timeline& t) {
+         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.loop = true;
+         video.clipFrames = 60;
+         t.exedit.Add(video);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。オブジェクトが動画の最後のフレームより後まで続いています。"
+     "オブジェクトの終わりを動画の長さに収まるところまで縮めてください。"},
+    {"ending on the clip's last frame",
+     [](Timeline& t) {
+         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.clipFrames = 100;
+         t.exedit.Add(video);
+     },
+     {5, 50, 99},
+     ""},
+    {"a clip at 60 fps on a 30 fps edit",
+     [](Timeline& t) {
+         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.clipRate = 60;
+         t.exedit.Add(video);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。動画のフレームレート（60 fps）が編集のフレームレート（30 fps）と"
+     "違います。マークを付けられるのは、編集と同じフレームレートの動画だけです。"},
+    {"29.97 typed as 2997/100 is not 30000/1001",
+     [](Timeline& t) {
+         t.host.videoRate = 30000;
+         t.host.videoScale = 1001;
+         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.clipRate = 2997;
+         video.clipScale = 100;
+         t.exedit.Add(video);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。動画のフレームレート（2997/100 fps）が編集のフレームレート"
+     "（30000/1001 fps）と違います。マークを付けられるのは、編集と同じフレームレートの動画だけです。"},
+    {"a 時間制御 that reaches, range 1 one layer up",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(1, 0, 99, t.Clip("a.ts", plainList)));
+         t.exedit.Add(FakeControl{0, 90, 120, 1, true});
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 2、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。レイヤー 1、開始フレーム 91 の時間制御がこの動画にかかって"
+     "いるため、動画のフレームがどこに映るか決められません。動画を時間制御の届かない所（対象レイヤー数より"
+     "下のレイヤーか、時間制御のフレームの外）に置いてください。"},
+    {"a 時間制御 that does not reach: range 1, two layers up",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(2, 0, 99, t.Clip("a.ts", plainList)));
+         t.exedit.Add(FakeControl{0, 0, 299, 1, true});
+     },
+     {5, 50, 99},
+     ""},
+    {"a 時間制御 of range 0 reaches every layer below",
+     [](Timeline& t) {
+         t.exedit.Add(FakeControl{3, 99, 99, 0, true});
+         t.exedit.Add(t.Video(9, 0, 99, t.Clip("a.ts", plainList)));
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 10、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。レイヤー 4、開始フレーム 100 の時間制御がこの動画にかかって"
+     "いるため、動画のフレームがどこに映るか決められません。動画を時間制御の届かない所（対象レイヤー数より"
+     "下のレイヤーか、時間制御のフレームの外）に置いてください。"},
+    {"時間制御 after the frames, below the video, or switched off",
+     [](Timeline& t) {
+         t.exedit.Add(FakeControl{0, 100, 299, 0, true});
+         t.exedit.Add(FakeControl{0, 0, 99, 0, false});
+         t.exedit.Add(FakeControl{5, 0, 99, 0, true});
+         t.exedit.Add(t.Video(4, 0, 99, t.Clip("a.ts", plainList)));
+     },
+     {5, 50, 99},
+     ""},
+    {"a hidden layer",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(3, 0, 99, t.Clip("a.ts", plainList)));
+         t.exedit.HideLayer(3);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 4、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。レイヤー 4 が非表示になっています。"},
+    {"動画ファイル switched off",
+     [](Timeline& t) {
+         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.filterOn = false;
+         t.exedit.Add(video);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。動画ファイルのフィルタがオフになっています。"},
+    {"参照ファイル on",
+     [](Timeline& t) {
+         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.reference = true;
+         t.exedit.Add(video);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。「参照ファイル」がオンになっています。"},
+    {"a 時間制御 filter on the video itself",
+     [](Timeline& t) {
+         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.timeControlFilter = true;
+         t.exedit.Add(video);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。オブジェクトに時間制御のフィルタが付いています。"},
+    {"a relative path",
+     [](Timeline& t) { t.exedit.Add(t.Video(0, 0, 99, "rec\\a.ts")); },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: rec\\a.ts\n"
+     "このオブジェクトはスキップしました。動画のパスがフルパスではありません。"},
+    {"another scene shown",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
+         t.exedit.ShowScene(2);
+     },
+     {},
+     "拡張編集のタイムラインに Root 以外のシーンが表示されています。Root を表示してから、もう一度実行して"
+     "ください。マークは付けていません。"},
+    {"no ExEdit",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
+         t.host.filters = {&t.other};
+     },
+     {},
+     "拡張編集が読み込まれていません。拡張編集 0.92 を入れて AviUtl を起動し直してから、もう一度実行して"
+     "ください。マークは付けていません。"},
+    {"ExEdit of another version",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
+         t.exedit.information = Cp932("拡張編集(exedit) version 0.93rc1 by ＫＥＮくん");
+         t.exedit.filter.information = t.exedit.information.c_str();
+     },
+     {},
+     "このコマンドが読めるのは拡張編集 0.92 だけです。読み込まれているのは「拡張編集(exedit) version "
+     "0.93rc1 by ＫＥＮくん」です。マークは付けていません。"},
+    {"no video object, a control and another object alone",
+     [](Timeline& t) {
+         t.exedit.Add(FakeControl{0, 0, 99, 0, true});
+         t.exedit.AddOther(1, 0, 99);
+         t.exedit.AddUnused();
+     },
+     {},
+     "拡張編集のタイムライン（Root）に動画ファイルのオブジェクトがありません。マークは付けていません。"},
+    {"a video in another scene only",
+     [](Timeline& t) {
+         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.scene = 1;
+         t.exedit.Add(video);
+     },
+     {},
+     "拡張編集のタイムライン（Root）に動画ファイルのオブジェクトがありません。マークは付けていません。"},
+    {"the edit's rate unknown",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
+         t.host.videoRate = 0;
+     },
+     {},
+     "編集のフレームレートを AviUtl から取得できません。動画を開くか、拡張編集のタイムラインに動画を"
+     "置いてから、もう一度実行してください。マークは付けていません。"},
+    {"a list missing",
+     [](Timeline& t) { t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", nullptr))); },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts.txt\n"
+     "動画と同じフォルダにフレームリストがありません。"},
+    {"a folder named like the list",
+     [](Timeline& t) {
+         std::filesystem::create_directory(t.dir.File("a.ts.txt"));
+         t.exedit.Add(t.Video(0, 0, 99, t.dir.File("a.ts")));
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts.txt\n"
+     "フレームリストを開けません（アクセス権がない、同じ名前のフォルダがあるなど）。"},
+    {"frames marked before stay, and are not counted",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", "5\n6\n")));
+         t.host.frames[5].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+         t.host.frames[6].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+     },
+     {5, 6},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "0 フレームにマークを付けました（前からマークのあったフレーム: 2）。"},
+    {"two objects landing on one frame mark it once",
+     [](Timeline& t) {
+         std::string path = t.Clip("a.ts", "5\n");
+         t.exedit.Add(t.Video(0, 0, 99, path));
+         t.exedit.Add(t.Video(1, 0, 99, path));
+     },
+     {5},
+     ""},
+};
+
+std::string WithDir(const std::string& text, const Timeline& t)
+{
+    std::string out = text;
+    for (size_t at; (at = out.find("{dir}")) != std::string::npos;) {
+        out.replace(at, 5, t.dir.path.string());
+    }
+    return out;
+}
+
+// The caption counts the marks added: every frame of a case without a box,
+// else what the box's first line says.
+std::string ExpectedCaption(const Case& c)
+{
+    size_t added = c.marked.size();
+    if (c.box[0] != '\0') {
+        added = std::string(c.box).find(" フレームにマークを付けました。\n") == std::string::npos
+                    ? 0
+                    : std::stoul(c.box);
+    }
+    return added == 0 ? "拡張編集: マークしていません"
+                      : "拡張編集: " + std::to_string(added) + " フレームにマークしました";
+}
+
+TEST(ExEditCommand, Timelines)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Timeline t;
+        c.lay(t);
+        t.Run();
+        EXPECT_TRUE(t.OnlyMarked(c.marked)) << "marked: " << ::testing::PrintToString(t.Marked());
+        if (c.box[0] == '\0') {
+            EXPECT_TRUE(t.host.boxes.empty()) << t.Box();
+        } else {
+            ASSERT_EQ(t.host.boxes.size(), 1u);
+            EXPECT_EQ(t.Box(), WithDir(c.box, t));
+            EXPECT_EQ(Utf8(t.host.boxes[0].title), "cueHarvest連携");
+            EXPECT_EQ(t.host.boxes[0].owner, t.host.hwnd);
+        }
+        EXPECT_EQ(t.Caption(), ExpectedCaption(c));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// A stand-in for 拡張編集 0.92 in the native tests: a process memory of
+// 32-bit addresses that ReadEditorMemory reads, holding a module laid out at
+// the offsets of exedit_abi.h from a base, its filters, object table, extra
+// data and layers, and the FILTER record the editor lists it by.
+//
+// Objects are written to the table in the order added; the plug-in must not
+// take that order for the timeline's.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "exedit_abi.h"
+#include "host_abi.h"
+
+struct FakeVideo {
+    int layer = 0;  // 0-based, as ExEdit holds them
+    int first = 0;
+    int last = 0;
+    std::string path;  // code page 932
+    int clipFrames = 1000;
+    int clipRate = 30;
+    int clipScale = 1;
+    int position = 1;  // 再生位置: the clip's frame plus one
+    int speed = 1000;
+    int16_t positionMode = EXEDIT_TRACK_MODE_NONE;
+    int16_t speedMode = EXEDIT_TRACK_MODE_NONE;
+    bool loop = false;
+    bool reference = false;
+    bool filterOn = true;
+    bool timeControlFilter = false;  // a 時間制御 among its own filters
+    int scene = 0;
+};
+
+struct FakeControl {
+    int layer = 0;
+    int first = 0;
+    int last = 0;
+    int range = 0;
+    bool on = true;
+};
+
+struct FakeExEdit {
+    static constexpr uint32_t base = 0x10000000;
+    static constexpr uint32_t tableStart = 0x20000000;
+    static constexpr uint32_t extraStart = 0x30000000;
+    static constexpr uint32_t filtersStart = 0x40000000;
+    static constexpr int capacity = 1000;
+
+    // Becomes the memory ReadEditorMemory reads, until destroyed.
+    FakeExEdit();
+    ~FakeExEdit();
+    FakeExEdit(const FakeExEdit&) = delete;
+    FakeExEdit& operator=(const FakeExEdit&) = delete;
+
+    // Each gives the record's index in the table. A video with sections
+    // gets one record per section, each of [first, last] cut at the given
+    // frames, the first holding the extra data.
+    int Add(const FakeVideo& video);
+    int Add(const FakeControl& control);
+    int AddSections(const FakeVideo& video, const std::vector<int>& cuts);
+    // A record not in use, or of another kind of object (図形), at the index after the last.
+    void AddUnused();
+    void AddOther(int layer, int first, int last);
+
+    void ShowScene(int scene);
+    void HideLayer(int layer);
+
+    // Writes value at address, where the memory holds it.
+    template <typename T>
+    void Poke(uint64_t address, const T& value);
+    // The record at index, to change what Add wrote.
+    EXEDIT_OBJECT& Record(int index);
+
+    FILTER filter{};  // what get_filterp gives for ExEdit
+    std::string information;
+
+    // The memory, by region: start address to bytes.
+    std::map<uint32_t, std::vector<unsigned char>> regions;
+
+private:
+    int AddRecord(const EXEDIT_OBJECT& record);
+    uint32_t AddExtra(const void* bytes, size_t size);
+    uint32_t objects = 0;  // records in the table
+    uint32_t extraUsed = 0;
+};
+
+template <typename T>
+void FakeExEdit::Poke(uint64_t address, const T& value)
+{
+    auto region = regions.upper_bound(static_cast<uint32_t>(address));
+    --region;
+    std::memcpy(region->second.data() + (address - region->first), &value, sizeof value);
+}
+
+// A clip's path in the tests' code page 932, from UTF-8 (fake_host.h's Cp932).
+std::string ClipPath(const char* utf8);
