@@ -13,8 +13,6 @@ namespace {
 // Objects told of in the box at most; a box taller than the screen hides its button.
 constexpr size_t objectsShown = 10;
 
-bool menuAdded = false;
-
 struct Outcome {
     const ExEditObject* object;
     ClipPlacement placement;
@@ -331,10 +329,9 @@ int MarkedSoFar(const Report& report)
 
 void AddExEditMenu(HWND hwnd, FILTER* fp)
 {
-    if (menuAdded || fp->exfunc->add_menu_item == nullptr) {
+    if (fp->exfunc->add_menu_item == nullptr) {
         return;
     }
-    menuAdded = true;
     fp->exfunc->add_menu_item(fp, ExEditText(ExText::MenuName), hwnd, exeditMenuId, 0, 0);
 }
 

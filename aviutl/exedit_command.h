@@ -20,7 +20,7 @@
 // The menu item's id, as WM_FILTER_COMMAND's wparam gives it back.
 constexpr int exeditMenuId = 1;
 
-// Adds the menu item, once; at WM_FILTER_INIT.
+// Adds the menu item; the editor sends WM_FILTER_INIT once.
 void AddExEditMenu(HWND hwnd, FILTER* fp);
 
 // The command, for the window, filter record and edit of WM_FILTER_COMMAND.

@@ -4,6 +4,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -449,6 +452,224 @@ TEST(ExEditCommand, Timelines)
         }
         EXPECT_EQ(t.Caption(), ExpectedCaption(c));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExEditCommand, MenuItemAtInit)
+{
+    FakeHost host;
+    host.Send(WM_FILTER_INIT);
+    ASSERT_EQ(host.menuItems.size(), 1u);
+    const FakeHost::MenuItem& item = host.menuItems[0];
+    EXPECT_EQ(item.name, Cp932("cueHarvestのリストで拡張編集にマークを付ける"));
+    EXPECT_EQ(item.fp, &host.filter);
+    EXPECT_EQ(item.hwnd, host.hwnd);
+    EXPECT_EQ(item.key, 0);
+    EXPECT_EQ(item.flag, 0);
+    // Another id is some other plug-in's business.
+    host.calls.clear();
+    EXPECT_EQ(host.Choose(item.id + 1), FALSE);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+// The command and the marking on open keep apart: the window's switch does
+// not stop the command, and the command leaves the once-per-file state as
+// it was.
+TEST(ExEditCommand, ApartFromTheMarkingOnOpen)
+{
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "window shown" : "window hidden");
+        Timeline t;
+        t.host.windowShown = shown;
+        std::string source = t.Clip("opened.ts", "1\n");
+        t.host.sourceName = source.c_str();
+        t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", "5\n")));
+        t.Run();
+        EXPECT_TRUE(t.OnlyMarked({5}));
+        t.host.Send(WM_FILTER_FILE_OPEN);
+        EXPECT_TRUE(t.OnlyMarked(shown ? std::set<int>{1, 5} : std::set<int>{5}));
+        t.Run();  // again: nothing new
+        EXPECT_EQ(t.Caption(), "拡張編集: マークしていません");
+        EXPECT_NE(t.Box().find("前からマークのあったフレーム: 1"), std::string::npos);
+    }
+}
+
+TEST(ExEditCommand, ReadErrorKeepsTheLinesReadWhole)
+{
+    Timeline t;
+    t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", "4\n8\n12")));
+    {
+        FailingReads failing(3);  // before the line end after 8: only 4 was read whole
+        t.Run();
+    }
+    EXPECT_TRUE(t.OnlyMarked({4}));
+    EXPECT_EQ(t.Box(), WithDir("1 フレームにマークを付けました。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts.txt\n"
+                               "1 フレームにマークを付けました（前からマークのあったフレーム: 0）。\n"
+                               "フレームリストの読み込みが途中で失敗しました。読めた行のフレームにはマークを"
+                               "付けました。もう一度実行してください。",
+                               t));
+}
+
+TEST(ExEditCommand, BoxTellsTenObjectsAndCountsTheRest)
+{
+    Timeline t;
+    for (int layer = 0; layer < 12; ++layer) {
+        t.exedit.Add(t.Video(layer, 0, 9, t.Clip("missing" + std::to_string(layer) + ".ts", nullptr)));
+    }
+    t.Run();
+    std::string box = t.Box();
+    EXPECT_NE(box.find("レイヤー 10、"), std::string::npos);
+    EXPECT_EQ(box.find("レイヤー 11、"), std::string::npos);
+    EXPECT_EQ(box.substr(box.rfind("\n\n") + 2), "ほかに 2 個のオブジェクトがあります（表示しきれません）。");
+}
+
+// ExEdit's memory as it reads is never written.
+TEST(ExEditCommand, NeverWritesExEdit)
+{
+    Timeline t;
+    t.exedit.Add(t.Video(1, 0, 99, t.Clip("a.ts", plainList)));
+    t.exedit.Add(FakeControl{0, 200, 250, 0, true});
+    auto before = t.exedit.regions;
+    t.Run();
+    EXPECT_TRUE(t.OnlyMarked({5, 50, 99}));
+    EXPECT_TRUE(before == t.exedit.regions);
+}
+
+// What does not read as 0.92 lays it out refuses the whole command, or,
+// for one object's own data, that object.
+TEST(ExEditCommand, UnexpectedMemory)
+{
+    const char* const unexpected =
+        "拡張編集のデータが、このプラグインの知っている拡張編集 0.92 の形と違うため、読むのをやめました。"
+        "マークは付けていません。";
+    struct Fault {
+        const char* name;
+        std::function<void(Timeline&, int video)> spoil;
+        const char* box;  // the whole box, or a part of it after the object's line
+    };
+    const Fault faults[] = {
+        {"more records than the table holds",
+         [](Timeline& t, int) { t.exedit.Poke(uint64_t{t.exedit.base} + exedit::objectCountAt, int32_t{1001}); },
+         unexpected},
+        {"a count below 0",
+         [](Timeline& t, int) { t.exedit.Poke(uint64_t{t.exedit.base} + exedit::objectCountAt, int32_t{-1}); },
+         unexpected},
+        {"the table nowhere",
+         [](Timeline& t, int) {
+             t.exedit.Poke(uint64_t{t.exedit.base} + exedit::objectTableAt, uint32_t{0x7F000000});
+         },
+         unexpected},
+        {"no table, though objects are counted",
+         [](Timeline& t, int) { t.exedit.Poke(uint64_t{t.exedit.base} + exedit::objectTableAt, uint32_t{0}); },
+         unexpected},
+        {"filter 0 is not 動画ファイル",
+         [](Timeline& t, int) {
+             t.exedit.Poke(uint64_t{t.exedit.filtersStart} + 64, '\0');
+         },
+         unexpected},
+        {"filter 93 is nowhere",
+         [](Timeline& t, int) {
+             t.exedit.Poke(uint64_t{t.exedit.base} + exedit::filterTableAt + 4 * 93, uint32_t{0x7F000000});
+         },
+         unexpected},
+        {"a layer past the last", [](Timeline& t, int video) { t.exedit.Record(video).layer = 100; }, unexpected},
+        {"the layer told twice unlike",
+         [](Timeline& t, int video) { t.exedit.Record(video).layer_again = 5; },
+         unexpected},
+        {"an end before the start",
+         [](Timeline& t, int video) { t.exedit.Record(video).frame_end = -1; },
+         unexpected},
+        {"the extra data nowhere",
+         [](Timeline& t, int) {
+             t.exedit.Poke(uint64_t{t.exedit.base} + exedit::extraDataAt, uint32_t{0x7F000000});
+         },
+         "このオブジェクトはスキップしました。動画のファイル名を読み取れません。"},
+        {"a path not ended within its 260 bytes",
+         [](Timeline& t, int) {
+             std::string path(260, 'x');
+             path[0] = '/';
+             t.exedit.Poke(uint64_t{t.exedit.extraStart} + 4, *reinterpret_cast<const char(*)[260]>(path.data()));
+         },
+         "このオブジェクトはスキップしました。動画のファイル名を読み取れません。"},
+        {"tracks past the object's own",
+         [](Timeline& t, int video) { t.exedit.Record(video).filter[0].track_begin = 63; },
+         "このオブジェクトはスキップしました。再生位置と再生速度の設定を読み取れません。"},
+        {"no frame count",
+         [](Timeline& t, int) {
+             t.exedit.Poke(uint64_t{t.exedit.extraStart} + 4 + offsetof(EXEDIT_VIDEO_EXTRA, frame_n), int32_t{0});
+         },
+         "このオブジェクトはスキップしました。動画のフレーム数とフレームレートを読み取れません。"},
+        {"再生位置 0",
+         [](Timeline& t, int video) { t.exedit.Record(video).track_value_left[0] = 0; },
+         "このオブジェクトはスキップしました。再生位置が 1 より小さくなっています。"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        Timeline t;
+        int video = t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
+        fault.spoil(t, video);
+        t.Run();
+        EXPECT_TRUE(t.OnlyMarked({}));
+        std::string box = t.Box();
+        if (fault.box == unexpected) {
+            EXPECT_EQ(box, unexpected);
+        } else {
+            EXPECT_EQ(box.substr(box.rfind('\n') + 1), fault.box) << box;
+        }
+    }
+}
+
+// A control whose range cannot be read may reach the video.
+TEST(ExEditCommand, ControlRangeUnreadableReaches)
+{
+    Timeline t;
+    t.exedit.Add(t.Video(5, 0, 99, t.Clip("a.ts", plainList)));
+    int control = t.exedit.Add(FakeControl{0, 0, 99, 1, true});
+    t.exedit.Record(control).extra_offset = 0x7FFFFFF0;
+    t.Run();
+    EXPECT_TRUE(t.OnlyMarked({}));
+    EXPECT_NE(t.Box().find("レイヤー 1、開始フレーム 1 の時間制御"), std::string::npos) << t.Box();
+}
+
+// Memory running out at any allocation: no crash, no leak, no list left
+// open, only listed frames marked, and a box that says so.
+TEST(ExEditCommand, OutOfMemoryAtEveryAllocation)
+{
+    const std::string outOfMemory = "メモリが足りないため、コマンドを途中で止めました。それまでに付けたマークは残っています。";
+    bool completed = false;
+    for (long successes = 0; !completed && successes < 10000; ++successes) {
+        SCOPED_TRACE(successes);
+        Timeline t;
+        std::string a = t.Clip("a.ts", "5\n60\n");
+        t.exedit.Add(t.Video(0, 0, 49, a));
+        FakeVideo second = t.Video(0, 50, 99, a);
+        second.position = 51;
+        t.exedit.Add(second);
+        t.exedit.Add(t.Video(1, 0, 99, t.Clip("b.ts", "7\n")));
+        t.exedit.Add(t.Video(2, 0, 99, t.Clip("c.ts", nullptr)));
+        size_t openBefore = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+        {
+            FailingAllocations failing(successes);
+            t.Run();
+            completed = !failing.Failed();
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}), openBefore);
+        std::set<int> marked = t.Marked();
+        EXPECT_TRUE(std::includes(std::set<int>{5, 60, 7}.begin(), std::set<int>{5, 60, 7}.end(), marked.begin(),
+                                  marked.end()));
+        EXPECT_TRUE(t.OnlyMarked(marked));
+        ASSERT_EQ(t.host.boxes.size(), 1u);
+        if (!completed) {
+            EXPECT_EQ(t.Box(), outOfMemory);
+        } else {
+            EXPECT_TRUE(t.OnlyMarked({5, 60, 7}));
+            EXPECT_NE(t.Box().find("動画と同じフォルダにフレームリストがありません。"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(completed);
 }
 
 }  // namespace

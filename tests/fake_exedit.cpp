@@ -1,10 +1,8 @@
 #include "fake_exedit.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "exedit_memory.h"
-#include "fake_host.h"
 
 namespace {
 
@@ -16,6 +14,7 @@ constexpr int standardDrawId = 10;
 
 }  // namespace
 
+#ifndef _WIN32
 bool ReadEditorMemory(uint64_t address, void* out, size_t size)
 {
     if (current == nullptr || address == 0 || address > UINT32_MAX) {
@@ -34,21 +33,29 @@ bool ReadEditorMemory(uint64_t address, void* out, size_t size)
     return true;
 }
 
-std::string ClipPath(const char* utf8)
+#endif
+
+uint32_t FakeExEdit::AddRegion(uint32_t fakeStart, size_t size)
 {
-    return Cp932(utf8);
+#ifdef _WIN32
+    // The real address of bytes that stay where they are.
+    std::vector<unsigned char> bytes(size);
+    auto start = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bytes.data()));
+    regions[start] = std::move(bytes);
+    return start;
+#else
+    regions[fakeStart].resize(size);
+    return fakeStart;
+#endif
 }
 
 FakeExEdit::FakeExEdit()
 {
-    if (current != nullptr) {
-        throw std::logic_error("two fake ExEdits at once");
-    }
     current = this;
-    regions[base].resize(moduleSize);
-    regions[tableStart].resize(capacity * sizeof(EXEDIT_OBJECT));
-    regions[extraStart].resize(extraSize);
-    regions[filtersStart].resize(4096);
+    base = AddRegion(0x10000000, moduleSize);
+    tableStart = AddRegion(0x20000000, capacity * sizeof(EXEDIT_OBJECT));
+    extraStart = AddRegion(0x30000000, extraSize);
+    filtersStart = AddRegion(0x40000000, 4096);
     Poke(uint64_t{base} + exedit::objectCapacityAt, int32_t{capacity});
     Poke(uint64_t{base} + exedit::objectCountAt, int32_t{0});
     Poke(uint64_t{base} + exedit::objectTableAt, uint32_t{0});  // null before any object

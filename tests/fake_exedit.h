@@ -1,7 +1,9 @@
-// A stand-in for 拡張編集 0.92 in the native tests: a process memory of
-// 32-bit addresses that ReadEditorMemory reads, holding a module laid out at
-// the offsets of exedit_abi.h from a base, its filters, object table, extra
-// data and layers, and the FILTER record the editor lists it by.
+// A stand-in for 拡張編集 0.92: a module laid out at the offsets of
+// exedit_abi.h from a base, its filters, object table, extra data and
+// layers, and the FILTER record the editor lists it by. In the native tests
+// it is a process memory of 32-bit addresses of its own, which
+// ReadEditorMemory reads there; in the Wine host, memory of the host's
+// 32-bit process, which the .auf reads as it reads ExEdit's.
 //
 // Objects are written to the table in the order added; the plug-in must not
 // take that order for the timeline's.
@@ -44,10 +46,6 @@ struct FakeControl {
 };
 
 struct FakeExEdit {
-    static constexpr uint32_t base = 0x10000000;
-    static constexpr uint32_t tableStart = 0x20000000;
-    static constexpr uint32_t extraStart = 0x30000000;
-    static constexpr uint32_t filtersStart = 0x40000000;
     static constexpr int capacity = 1000;
 
     // Becomes the memory ReadEditorMemory reads, until destroyed.
@@ -80,10 +78,16 @@ struct FakeExEdit {
 
     // The memory, by region: start address to bytes.
     std::map<uint32_t, std::vector<unsigned char>> regions;
+    // Where the module, the object table, the extra data and the filters are.
+    uint32_t base;
+    uint32_t tableStart;
+    uint32_t extraStart;
+    uint32_t filtersStart;
 
 private:
     int AddRecord(const EXEDIT_OBJECT& record);
     uint32_t AddExtra(const void* bytes, size_t size);
+    uint32_t AddRegion(uint32_t fakeStart, size_t size);
     uint32_t objects = 0;  // records in the table
     uint32_t extraUsed = 0;
 };
@@ -95,6 +99,3 @@ void FakeExEdit::Poke(uint64_t address, const T& value)
     --region;
     std::memcpy(region->second.data() + (address - region->first), &value, sizeof value);
 }
-
-// A clip's path in the tests' code page 932, from UTF-8 (fake_host.h's Cp932).
-std::string ClipPath(const char* utf8);
