@@ -89,7 +89,7 @@ void MarkClip(const Edit& edit, Outcome* const* group, size_t count)
     int32_t entry;
     while (reader.Next(&entry)) {
         if (entry >= low && entry <= high) {
-            uint64_t bit = static_cast<uint64_t>(entry - low);
+            auto bit = static_cast<size_t>(entry - low);
             listed[bit / 64] |= uint64_t{1} << (bit % 64);
         }
     }
@@ -101,7 +101,7 @@ void MarkClip(const Edit& edit, Outcome* const* group, size_t count)
         outcome.readFailed = readFailed;
         const ExEditObject& object = *outcome.object;
         for (int64_t clipFrame = outcome.placement.shift; clipFrame <= LastClipFrame(outcome); ++clipFrame) {
-            uint64_t bit = static_cast<uint64_t>(clipFrame - low);
+            auto bit = static_cast<size_t>(clipFrame - low);
             if ((listed[bit / 64] >> (bit % 64) & 1) == 0) {
                 continue;
             }

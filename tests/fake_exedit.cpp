@@ -35,7 +35,7 @@ bool ReadEditorMemory(uint64_t address, void* out, size_t size)
 
 #endif
 
-uint32_t FakeExEdit::AddRegion(uint32_t fakeStart, size_t size)
+uint32_t FakeExEdit::AddRegion([[maybe_unused]] uint32_t fakeStart, size_t size)
 {
 #ifdef _WIN32
     // The real address of bytes that stay where they are.

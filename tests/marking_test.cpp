@@ -283,7 +283,8 @@ TEST(MarkingState, ShowingTheWindowRunsNothingByItself)
 TEST(MarkingState, OtherMessagesAreIgnored)
 {
     const UINT others[] = {0, 0x000C /* WM_SETTEXT */, 0x0010 /* WM_CLOSE */, WM_USER,
-                           WM_FILTER_UPDATE - 1, WM_FILTER_FILE_CLOSE + 1, 0xFFFFFFFFu};
+                           WM_FILTER_UPDATE - 1, WM_FILTER_INIT + 1,
+                           WM_FILTER_COMMAND /* with another item's id, 0 */, 0xFFFFFFFFu};
     Edit edit;
     edit.WriteList("1\n");
     for (UINT message : others) {

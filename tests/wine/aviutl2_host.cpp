@@ -24,6 +24,7 @@
 #include "aviutl2_abi.h"
 #include "aviutl2_fake_editor.h"
 #include "host_checks.h"
+#include "host_windows.h"
 #include "language_file.h"
 
 #define WIDE_TEXT(text) L##text
@@ -170,34 +171,9 @@ HANDLE WINAPI RecordingCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSE
 // Points the plug-in's import of kernel32's CreateFileW at ours.
 bool HookCreateFileW(HMODULE module)
 {
-    auto* base = reinterpret_cast<unsigned char*>(module);
-    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* import = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-         import->Name != 0; ++import) {
-        if (::lstrcmpiA(reinterpret_cast<char*>(base + import->Name), "kernel32.dll") != 0) {
-            continue;
-        }
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + import->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + import->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL64(names->u1.Ordinal)) {
-                continue;
-            }
-            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<char*>(byName->Name), "CreateFileW") != 0) {
-                continue;
-            }
-            DWORD old;
-            ::VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
-            realCreateFileW = reinterpret_cast<decltype(realCreateFileW)>(slots->u1.Function);
-            slots->u1.Function = reinterpret_cast<ULONGLONG>(&RecordingCreateFileW);
-            ::VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
-            return true;
-        }
-    }
-    return false;
+    realCreateFileW = reinterpret_cast<decltype(realCreateFileW)>(
+        HookImport(module, "CreateFileW", reinterpret_cast<void*>(&RecordingCreateFileW)));
+    return realCreateFileW != nullptr;
 }
 
 // --- Message boxes ---------------------------------------------------------
@@ -209,49 +185,6 @@ struct Box {
     bool duringSection;
 };
 std::vector<Box> boxes;
-DWORD mainThread;
-HANDLE stopWatching;
-
-BOOL CALLBACK FindBox(HWND window, LPARAM found)
-{
-    wchar_t className[16] = {};
-    ::GetClassNameW(window, className, 16);
-    if (std::wcscmp(className, L"#32770") == 0) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// Finds each box the main thread opens, reads it, and closes it.
-DWORD WINAPI WatchBoxes(void*)
-{
-    while (::WaitForSingleObject(stopWatching, 20) == WAIT_TIMEOUT) {
-        HWND box = nullptr;
-        ::EnumThreadWindows(mainThread, FindBox, reinterpret_cast<LPARAM>(&box));
-        if (box == nullptr) {
-            continue;
-        }
-        wchar_t title[256] = {};
-        ::GetWindowTextW(box, title, 256);
-        std::wstring text;
-        // The box's text is its static control's; its id is 0xFFFF.
-        HWND label = ::GetDlgItem(box, 0xFFFF);
-        if (label != nullptr) {
-            int length = ::GetWindowTextLengthW(label);
-            text.resize(static_cast<size_t>(length) + 1);
-            ::GetWindowTextW(label, text.data(), length + 1);
-            text.resize(static_cast<size_t>(length));
-        }
-        boxes.push_back({title, text, ::GetWindow(box, GW_OWNER), scene.inSection});
-        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-        // Wait for it to go before looking for the next.
-        while (::IsWindow(box) && ::WaitForSingleObject(stopWatching, 20) == WAIT_TIMEOUT) {
-        }
-    }
-    return 0;
-}
-
 // --- Files -----------------------------------------------------------------
 
 std::wstring work;
@@ -422,7 +355,6 @@ int wmain(int argc, wchar_t** argv)
     std::printf("a 64-bit process%s\n", wow64 ? " under WoW64 (impossible)" : "");
 
     work = FullPath(argv[2]);
-    mainThread = ::GetCurrentThreadId();
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = ::DefWindowProcW;
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
@@ -432,8 +364,9 @@ int wmain(int argc, wchar_t** argv)
                                    240, nullptr, nullptr, windowClass.hInstance, nullptr);
     scenario = "set-up";
     CHECK(mainWindow != nullptr);
-    stopWatching = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE watcher = ::CreateThread(nullptr, 0, WatchBoxes, nullptr, 0, nullptr);
+    BoxWatcher watcher = WatchBoxes(::GetCurrentThreadId(), [](const WatchedBox& box) {
+        boxes.push_back({box.title, box.text, box.owner, scene.inSection});
+    });
 
     scenario = "exports";
     HMODULE plugin = ::LoadLibraryW(argv[1]);
@@ -870,8 +803,7 @@ int wmain(int argc, wchar_t** argv)
     CHECK_CONTAINS(box, L"Layer 4, start frame 1: " + plain +
                             L"\nThis object was skipped: VideoFile's fps adjustment item is not 0.");
 
-    ::SetEvent(stopWatching);
-    ::WaitForSingleObject(watcher, 10000);
+    StopWatching(watcher);
     std::printf("aviutl2 host checks %s: %d failure(s)\n", failures == 0 ? "passed" : "FAILED", failures);
     return failures == 0 ? 0 : 1;
 }

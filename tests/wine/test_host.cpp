@@ -17,26 +17,32 @@
 #include <vector>
 
 #include "captions.h"
-#include "host_checks.h"
 #include "distinct_status.h"
+#include "exedit_command.h"
+#include "fake_exedit.h"
 #include "host_abi.h"
+#include "host_checks.h"
+#include "host_windows.h"
 #include "read_cases.h"
 
 namespace {
 
 std::wstring Wide(const char* utf8)
 {
-    wchar_t wide[256];
-    int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 256);
-    return length > 0 ? std::wstring(wide) : std::wstring();
+    std::wstring wide(std::strlen(utf8) + 1, L'\0');
+    int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);
+    return wide;
 }
 
 std::string Cp932(const char* utf8)
 {
     std::wstring wide = Wide(utf8);
-    char narrow[512];
-    int narrowLength = ::WideCharToMultiByte(932, 0, wide.c_str(), -1, narrow, 512, nullptr, nullptr);
-    return narrowLength > 0 ? std::string(narrow) : std::string();
+    std::string narrow(wide.size() * 2 + 1, '\0');
+    int length = ::WideCharToMultiByte(932, 0, wide.c_str(), -1, narrow.data(), static_cast<int>(narrow.size()),
+                                       nullptr, nullptr);
+    narrow.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);
+    return narrow;
 }
 
 const std::string idle = Cp932(idleCaptionUtf8);
@@ -49,6 +55,9 @@ constexpr int frameCount = 64;
 struct Edit {
     FRAME_STATUS frames[frameCount];
     bool shown = true;
+    int rate = 30;
+    int scale = 1;
+    std::vector<FILTER*> filters;  // what get_filterp gives
     bool fileInfoRefused = false;
     int fileFlag = FILE_INFO_FLAG_VIDEO;
     std::string source;
@@ -97,7 +106,38 @@ BOOL __cdecl GetFileInfo(void* editp, FILE_INFO* fip)
     fip->flag = edit.fileFlag;
     fip->name = edit.source.c_str();
     fip->frame_n = frameCount;
+    fip->video_rate = edit.rate;
+    fip->video_scale = edit.scale;
     return edit.fileInfoRefused ? FALSE : TRUE;
+}
+
+int __cdecl GetFrameN(void* editp)
+{
+    Enter(editp, "get_frame_n");
+    return frameCount;
+}
+
+FILTER* __cdecl GetFilterp(int id)
+{
+    Enter(&edit, "get_filterp");
+    return id >= 0 && static_cast<size_t>(id) < edit.filters.size() ? edit.filters[static_cast<size_t>(id)] : nullptr;
+}
+
+struct MenuItem {
+    void* fp;
+    std::string name;
+    HWND hwnd;
+    int id;
+    int key;
+    int flag;
+};
+std::vector<MenuItem> menuItems;
+
+BOOL __cdecl AddMenuItem(void* fp, const char* name, HWND hwnd, int id, int key, int flag)
+{
+    Enter(&edit, "add_menu_item");
+    menuItems.push_back({fp, name, hwnd, id, key, flag});
+    return TRUE;
 }
 
 BOOL __cdecl IsFilterWindowDisp(void* fp)
@@ -152,6 +192,9 @@ void BuildExfunc()
     exfunc.is_filter_window_disp = IsFilterWindowDisp;
     exfunc.get_frame_status = GetFrameStatus;
     exfunc.set_frame_status = SetFrameStatus;
+    exfunc.get_frame_n = GetFrameN;
+    exfunc.get_filterp = GetFilterp;
+    exfunc.add_menu_item = AddMenuItem;
 }
 
 // The plug-in window's procedure, as the editor runs it: every message goes to
@@ -408,7 +451,8 @@ void CheckStates()
     Send(WM_FILTER_FILE_OPEN);
     Send(WM_PAINT);
     Send(WM_USER + 99);
-    Send(WM_FILTER_FILE_CLOSE + 1);
+    Send(WM_FILTER_INIT + 1);
+    Send(WM_FILTER_COMMAND);  // another item's id, 0
     CHECK(edit.calls.empty());
     CHECK(Caption() == "unchanged");
 
@@ -611,6 +655,207 @@ void CheckRefusalsAndNesting()
     CHECK(OnlyMarked({2}));
 }
 
+
+// --- 拡張編集 -----------------------------------------------------------
+
+std::vector<WatchedBox> boxes;
+std::vector<std::string> listOpens;  // what the plug-in opened with CreateFileA
+decltype(&::CreateFileA) realCreateFileA = nullptr;
+
+HANDLE WINAPI RecordingCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                   DWORD disposition, DWORD flags, HANDLE templateFile)
+{
+    listOpens.push_back(name);
+    return realCreateFileA(name, access, share, security, disposition, flags, templateFile);
+}
+
+// The timeline's objects, as a test lays them out.
+FakeVideo Video(int layer, int first, int last, const std::string& path)
+{
+    FakeVideo video;
+    video.layer = layer;
+    video.first = first;
+    video.last = last;
+    video.path = path;
+    video.clipFrames = 200;
+    return video;
+}
+
+// Starts an ExEdit scenario: a fresh timeline, ExEdit listed after another
+// filter, the plug-in's window hidden and no file opened with File > Open.
+void BeginExEdit(const char* name, FakeExEdit& exedit, FILTER& other)
+{
+    Begin(name, "unused.ts");
+    edit.shown = false;
+    other.information = "another filter";
+    edit.filters = {&other, &exedit.filter};
+    boxes.clear();
+    listOpens.clear();
+}
+
+void Choose(int id)
+{
+    edit.calls.clear();
+    ::SendMessageA(window, WM_FILTER_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+// The one box the command showed, as Unicode; fails unless there is one.
+std::wstring OneBox()
+{
+    if (boxes.size() != 1) {
+        Fail("%u message boxes, not one", static_cast<unsigned>(boxes.size()));
+        return std::wstring();
+    }
+    CHECK(boxes[0].owner == window);
+    CHECK(boxes[0].title == Wide("cueHarvest連携"));
+    return boxes[0].text;
+}
+
+int Opens(const std::string& path)
+{
+    int count = 0;
+    for (const std::string& name : listOpens) {
+        count += name == path ? 1 : 0;
+    }
+    return count;
+}
+
+void CheckExEdit(int id)
+{
+    FILTER other = {};
+    {
+        FakeExEdit exedit;
+        BeginExEdit("ExEdit: a clip with a Japanese name, window hidden", exedit, other);
+        // ソ and 表 end in 0x5C, the byte of a backslash.
+        std::string clip = WorkFile(Cp932("録画 ソ表示.ts"));
+        WriteFile(clip + ".txt", "5\r\n10\r\n70\r\n");
+        exedit.Add(Video(0, 0, 63, clip));
+        auto memory = exedit.regions;
+        Choose(id);
+        CHECK(OnlyMarked({5, 10}));
+        CHECK(boxes.empty());
+        CHECK(Caption() == Cp932("拡張編集: 2 フレームにマークしました"));
+        CHECK(Opens(clip + ".txt") == 1);
+        CHECK(memory == exedit.regions);
+
+        scenario = "ExEdit: again, every frame already marked";
+        Choose(id);
+        CHECK(OnlyMarked({5, 10}));
+        CHECK(Caption() == Cp932("拡張編集: マークしていません"));
+        std::wstring box = OneBox();
+        if (box != Wide(("新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: " + workFolder +
+                         "\\録画 ソ表示.ts\n0 フレームにマークを付けました（前からマークのあったフレーム: 2）。")
+                            .c_str())) {
+            Fail("box: %ls", box.c_str());
+        }
+    }
+    {
+        FakeExEdit exedit;
+        BeginExEdit("ExEdit: a recording cut in two reads its list once", exedit, other);
+        std::string clip = WorkFile("cut.ts");
+        WriteFile(clip + ".txt", "3\n25\n45\n");
+        FakeVideo second = Video(0, 30, 49, clip);
+        second.position = 41;
+        exedit.Add(second);
+        exedit.Add(Video(0, 0, 19, clip));
+        Choose(id);
+        CHECK(OnlyMarked({3, 35}));
+        CHECK(boxes.empty());
+        CHECK(Opens(clip + ".txt") == 1);
+    }
+    {
+        FakeExEdit exedit;
+        BeginExEdit("ExEdit: a list being written, one missing, and skips", exedit, other);
+        std::string held = WorkFile("held.ts");
+        WriteFile(held + ".txt", "1\n");
+        exedit.Add(Video(0, 0, 9, held));
+        exedit.Add(Video(1, 0, 9, WorkFile("nolist.ts")));
+        FakeVideo fast = Video(2, 0, 9, held);
+        fast.speed = 2000;
+        exedit.Add(fast);
+        exedit.Add(FakeControl{3, 5, 5, 0, true});
+        exedit.Add(Video(4, 0, 9, held));
+        HANDLE writer = Hold(held + ".txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        CHECK(writer != INVALID_HANDLE_VALUE);
+        Choose(id);
+        ::CloseHandle(writer);
+        CHECK(OnlyMarked({}));
+        std::string expected =
+            "新しく付けたマークはありません。\n\n"
+            "レイヤー 1、開始フレーム 1: " + held + ".txt\n"
+            "フレームリストは書き込み中です。書き終わってから、もう一度実行してください。\n\n"
+            "レイヤー 2、開始フレーム 1: " + WorkFile("nolist.ts") + ".txt\n"
+            "動画と同じフォルダにフレームリストがありません。\n\n"
+            "レイヤー 3、開始フレーム 1: " + held + "\n"
+            "このオブジェクトはスキップしました。再生速度が 100.0 ではありません。\n\n"
+            "レイヤー 5、開始フレーム 1: " + held + "\n"
+            "このオブジェクトはスキップしました。レイヤー 4、開始フレーム 6 の時間制御がこの動画にかかっている"
+            "ため、動画のフレームがどこに映るか決められません。動画を時間制御の届かない所（対象レイヤー数より"
+            "下のレイヤーか、時間制御のフレームの外）に置いてください。";
+        std::wstring box = OneBox();
+        if (box != Wide(expected.c_str())) {
+            Fail("box: %ls", box.c_str());
+        }
+    }
+    {
+        FakeExEdit exedit;
+        BeginExEdit("ExEdit: a mid-point, and the window shown", exedit, other);
+        edit.shown = true;
+        std::string clip = WorkFile("mid.ts");
+        WriteFile(clip + ".txt", "2\n");
+        exedit.AddSections(Video(0, 0, 19, clip), {10});
+        Choose(id);
+        CHECK(OnlyMarked({}));
+        CHECK(OneBox().find(Wide("オブジェクトに中間点があります。")) != std::wstring::npos);
+    }
+    {
+        FakeExEdit exedit;
+        BeginExEdit("ExEdit: not 0.92", exedit, other);
+        exedit.information = Cp932("拡張編集(exedit) version 0.93rc1 by ＫＥＮくん");
+        exedit.filter.information = exedit.information.c_str();
+        Choose(id);
+        CHECK(OneBox() == Wide("このコマンドが読めるのは拡張編集 0.92 だけです。読み込まれているのは"
+                               "「拡張編集(exedit) version 0.93rc1 by ＫＥＮくん」です。マークは付けていません。"));
+    }
+    {
+        FakeExEdit exedit;
+        BeginExEdit("ExEdit: not loaded", exedit, other);
+        edit.filters = {&other};
+        Choose(id);
+        CHECK(OneBox() == Wide("拡張編集が読み込まれていません。拡張編集 0.92 を入れて AviUtl を起動し直してから、"
+                               "もう一度実行してください。マークは付けていません。"));
+        CHECK(Caption() == Cp932("拡張編集: マークしていません"));
+    }
+    {
+        FakeExEdit exedit;
+        BeginExEdit("ExEdit: another scene shown", exedit, other);
+        exedit.Add(Video(0, 0, 9, WorkFile("a.ts")));
+        exedit.ShowScene(1);
+        Choose(id);
+        CHECK(OneBox().find(Wide("Root 以外のシーン")) != std::wstring::npos);
+    }
+    edit.filters.clear();
+}
+
+// The menu item comes at WM_FILTER_INIT; its id comes back with the command.
+int CheckMenuItem()
+{
+    scenario = "menu item";
+    edit.calls.clear();
+    Send(WM_FILTER_INIT);
+    CHECK(edit.calls == (Calls{"add_menu_item"}));
+    if (menuItems.size() != 1) {
+        Fail("%u menu items, not one", static_cast<unsigned>(menuItems.size()));
+        return -1;
+    }
+    const MenuItem& item = menuItems[0];
+    CHECK(item.fp == &filter);
+    CHECK(item.name == Cp932("cueHarvestのリストで拡張編集にマークを付ける"));
+    CHECK(item.hwnd == window);
+    CHECK(item.key == 0 && item.flag == 0);
+    return item.id;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -662,6 +907,10 @@ int main(int argc, char** argv)
         return 1;
     }
     filter.hwnd = window;
+    realCreateFileA = reinterpret_cast<decltype(realCreateFileA)>(
+        HookImport(module, "CreateFileA", reinterpret_cast<void*>(&RecordingCreateFileA)));
+    CHECK(realCreateFileA != nullptr);
+    BoxWatcher watcher = WatchBoxes(::GetCurrentThreadId(), [](const WatchedBox& box) { boxes.push_back(box); });
 
     // First, before any scenario closes a file.
     CheckFreshlyLoaded();
@@ -671,6 +920,9 @@ int main(int argc, char** argv)
     CheckReadFailure();
     CheckReadingRule();
     CheckRefusalsAndNesting();
+    int id = CheckMenuItem();
+    CheckExEdit(id);
+    StopWatching(watcher);
 
     ::DestroyWindow(window);
     std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
