@@ -1,6 +1,7 @@
 #include "exedit_command.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -100,15 +101,18 @@ void MarkClip(const Edit& edit, Outcome* const* group, size_t count)
         Outcome& outcome = *group[n];
         outcome.readFailed = readFailed;
         const ExEditObject& object = *outcome.object;
-        for (int64_t clipFrame = outcome.placement.shift; clipFrame <= LastClipFrame(outcome); ++clipFrame) {
-            auto bit = static_cast<size_t>(clipFrame - low);
-            if ((listed[bit / 64] >> (bit % 64) & 1) == 0) {
-                continue;
-            }
-            int64_t frame;
-            if (LandsInside(clipFrame, object.first, object.last, outcome.placement.shift, object.clip.frames,
-                            &frame)) {
-                MarkFrame(edit, frame, &outcome);
+        // Each listed clip frame the object shows, a word of bits at a time.
+        auto from = static_cast<size_t>(outcome.placement.shift - low);
+        auto to = static_cast<size_t>(LastClipFrame(outcome) - low);
+        for (size_t word = from / 64; word <= to / 64; ++word) {
+            for (uint64_t bits = listed[word]; bits != 0; bits &= bits - 1) {
+                size_t bit = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+                int64_t frame;
+                if (bit >= from && bit <= to &&
+                    LandsInside(low + static_cast<int64_t>(bit), object.first, object.last, outcome.placement.shift,
+                                object.clip.frames, &frame)) {
+                    MarkFrame(edit, frame, &outcome);
+                }
             }
         }
     }

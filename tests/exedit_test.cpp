@@ -67,9 +67,9 @@ struct Timeline {
         return dir.File(name);
     }
 
-    FakeVideo Video(int layer, int first, int last, const std::string& path)
+    FakeExEditVideo Video(int layer, int first, int last, const std::string& path)
     {
-        FakeVideo video;
+        FakeExEditVideo video;
         video.layer = layer;
         video.first = first;
         video.last = last;
@@ -142,7 +142,7 @@ const Case cases[] = {
      ""},
     {"moved and trimmed: 再生位置 21 at frame 100",
      [](Timeline& t) {
-         FakeVideo video = t.Video(2, 100, 159, t.Clip("a.ts", "19\n20\n50\n79\n80\n"));
+         FakeExEditVideo video = t.Video(2, 100, 159, t.Clip("a.ts", "19\n20\n50\n79\n80\n"));
          video.position = 21;
          t.exedit.Add(video);
      },
@@ -151,7 +151,7 @@ const Case cases[] = {
     {"a recording cut in two, the middle left out",
      [](Timeline& t) {
          std::string path = t.Clip("a.ts", "10\n60\n120\n");
-         FakeVideo second = t.Video(0, 50, 99, path);
+         FakeExEditVideo second = t.Video(0, 50, 99, path);
          second.position = 101;
          t.exedit.Add(second);  // the table holds them in no order the user sees
          t.exedit.Add(t.Video(0, 0, 49, path));
@@ -166,7 +166,7 @@ const Case cases[] = {
      [](Timeline& t) {
          t.host.videoRate = 30000;
          t.host.videoScale = 1001;
-         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", "7\n"));
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", "7\n"));
          video.clipRate = 60000;
          video.clipScale = 2002;
          t.exedit.Add(video);
@@ -175,7 +175,7 @@ const Case cases[] = {
      ""},
     {"200 %",
      [](Timeline& t) {
-         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
          video.speed = 2000;
          t.exedit.Add(video);
      },
@@ -184,7 +184,7 @@ const Case cases[] = {
      "このオブジェクトはスキップしました。再生速度が 100.0 ではありません。"},
     {"再生位置 moving",
      [](Timeline& t) {
-         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
          video.positionMode = EXEDIT_TRACK_MODE_LINEAR;
          t.exedit.Add(video);
      },
@@ -194,7 +194,7 @@ const Case cases[] = {
      "してください。"},
     {"再生速度 moving, at 100 %",
      [](Timeline& t) {
-         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
          video.speedMode = EXEDIT_TRACK_MODE_LINEAR | EXEDIT_TRACK_MODE_ACCELERATE;
          t.exedit.Add(video);
      },
@@ -214,7 +214,7 @@ const Case cases[] = {
      "1 フレームにマークを付けました（前からマークのあったフレーム: 0）。"},
     {"ループ再生 past the clip's end",
      [](Timeline& t) {
-         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
          video.loop = true;
          video.clipFrames = 60;
          t.exedit.Add(video);
@@ -225,7 +225,7 @@ const Case cases[] = {
      "オブジェクトの終わりを動画の長さに収まるところまで縮めてください。"},
     {"ending on the clip's last frame",
      [](Timeline& t) {
-         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
          video.clipFrames = 100;
          t.exedit.Add(video);
      },
@@ -233,7 +233,7 @@ const Case cases[] = {
      ""},
     {"a clip at 60 fps on a 30 fps edit",
      [](Timeline& t) {
-         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
          video.clipRate = 60;
          t.exedit.Add(video);
      },
@@ -245,7 +245,7 @@ const Case cases[] = {
      [](Timeline& t) {
          t.host.videoRate = 30000;
          t.host.videoScale = 1001;
-         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
          video.clipRate = 2997;
          video.clipScale = 100;
          t.exedit.Add(video);
@@ -257,7 +257,7 @@ const Case cases[] = {
     {"a 時間制御 that reaches, range 1 one layer up",
      [](Timeline& t) {
          t.exedit.Add(t.Video(1, 0, 99, t.Clip("a.ts", plainList)));
-         t.exedit.Add(FakeControl{0, 90, 120, 1, true});
+         t.exedit.Add(FakeExEditControl{0, 90, 120, 1, true});
      },
      {},
      "新しく付けたマークはありません。\n\nレイヤー 2、開始フレーム 1: {dir}/a.ts\n"
@@ -267,13 +267,13 @@ const Case cases[] = {
     {"a 時間制御 that does not reach: range 1, two layers up",
      [](Timeline& t) {
          t.exedit.Add(t.Video(2, 0, 99, t.Clip("a.ts", plainList)));
-         t.exedit.Add(FakeControl{0, 0, 299, 1, true});
+         t.exedit.Add(FakeExEditControl{0, 0, 299, 1, true});
      },
      {5, 50, 99},
      ""},
     {"a 時間制御 of range 0 reaches every layer below",
      [](Timeline& t) {
-         t.exedit.Add(FakeControl{3, 99, 99, 0, true});
+         t.exedit.Add(FakeExEditControl{3, 99, 99, 0, true});
          t.exedit.Add(t.Video(9, 0, 99, t.Clip("a.ts", plainList)));
      },
      {},
@@ -283,9 +283,9 @@ const Case cases[] = {
      "下のレイヤーか、時間制御のフレームの外）に置いてください。"},
     {"時間制御 after the frames, below the video, or switched off",
      [](Timeline& t) {
-         t.exedit.Add(FakeControl{0, 100, 299, 0, true});
-         t.exedit.Add(FakeControl{0, 0, 99, 0, false});
-         t.exedit.Add(FakeControl{5, 0, 99, 0, true});
+         t.exedit.Add(FakeExEditControl{0, 100, 299, 0, true});
+         t.exedit.Add(FakeExEditControl{0, 0, 99, 0, false});
+         t.exedit.Add(FakeExEditControl{5, 0, 99, 0, true});
          t.exedit.Add(t.Video(4, 0, 99, t.Clip("a.ts", plainList)));
      },
      {5, 50, 99},
@@ -300,7 +300,7 @@ const Case cases[] = {
      "このオブジェクトはスキップしました。レイヤー 4 が非表示になっています。"},
     {"動画ファイル switched off",
      [](Timeline& t) {
-         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
          video.filterOn = false;
          t.exedit.Add(video);
      },
@@ -309,7 +309,7 @@ const Case cases[] = {
      "このオブジェクトはスキップしました。動画ファイルのフィルタがオフになっています。"},
     {"参照ファイル on",
      [](Timeline& t) {
-         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
          video.reference = true;
          t.exedit.Add(video);
      },
@@ -318,7 +318,7 @@ const Case cases[] = {
      "このオブジェクトはスキップしました。「参照ファイル」がオンになっています。"},
     {"a 時間制御 filter on the video itself",
      [](Timeline& t) {
-         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
          video.timeControlFilter = true;
          t.exedit.Add(video);
      },
@@ -357,7 +357,7 @@ const Case cases[] = {
      "0.93rc1 by ＫＥＮくん」です。マークは付けていません。"},
     {"no video object, a control and another object alone",
      [](Timeline& t) {
-         t.exedit.Add(FakeControl{0, 0, 99, 0, true});
+         t.exedit.Add(FakeExEditControl{0, 0, 99, 0, true});
          t.exedit.AddOther(1, 0, 99);
          t.exedit.AddUnused();
      },
@@ -365,7 +365,7 @@ const Case cases[] = {
      "拡張編集のタイムライン（Root）に動画ファイルのオブジェクトがありません。マークは付けていません。"},
     {"a video in another scene only",
      [](Timeline& t) {
-         FakeVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
          video.scene = 1;
          t.exedit.Add(video);
      },
@@ -531,7 +531,7 @@ TEST(ExEditCommand, NeverWritesExEdit)
 {
     Timeline t;
     t.exedit.Add(t.Video(1, 0, 99, t.Clip("a.ts", plainList)));
-    t.exedit.Add(FakeControl{0, 200, 250, 0, true});
+    t.exedit.Add(FakeExEditControl{0, 200, 250, 0, true});
     auto before = t.exedit.regions;
     t.Run();
     EXPECT_TRUE(t.OnlyMarked({5, 50, 99}));
@@ -627,7 +627,7 @@ TEST(ExEditCommand, ControlRangeUnreadableReaches)
 {
     Timeline t;
     t.exedit.Add(t.Video(5, 0, 99, t.Clip("a.ts", plainList)));
-    int control = t.exedit.Add(FakeControl{0, 0, 99, 1, true});
+    int control = t.exedit.Add(FakeExEditControl{0, 0, 99, 1, true});
     t.exedit.Record(control).extra_offset = 0x7FFFFFF0;
     t.Run();
     EXPECT_TRUE(t.OnlyMarked({}));
@@ -645,7 +645,7 @@ TEST(ExEditCommand, OutOfMemoryAtEveryAllocation)
         Timeline t;
         std::string a = t.Clip("a.ts", "5\n60\n");
         t.exedit.Add(t.Video(0, 0, 49, a));
-        FakeVideo second = t.Video(0, 50, 99, a);
+        FakeExEditVideo second = t.Video(0, 50, 99, a);
         second.position = 51;
         t.exedit.Add(second);
         t.exedit.Add(t.Video(1, 0, 99, t.Clip("b.ts", "7\n")));

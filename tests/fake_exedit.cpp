@@ -129,7 +129,7 @@ EXEDIT_OBJECT Blank(int layer, int first, int last, uint32_t flag)
 
 }  // namespace
 
-int FakeExEdit::AddSections(const FakeVideo& video, const std::vector<int>& cuts)
+int FakeExEdit::AddSections(const FakeExEditVideo& video, const std::vector<int>& cuts)
 {
     EXEDIT_OBJECT record = Blank(video.layer, video.first, video.last, 0x00010001);
     record.scene_set = video.scene;
@@ -179,12 +179,12 @@ int FakeExEdit::AddSections(const FakeVideo& video, const std::vector<int>& cuts
     return leader;
 }
 
-int FakeExEdit::Add(const FakeVideo& video)
+int FakeExEdit::Add(const FakeExEditVideo& video)
 {
     return AddSections(video, {});
 }
 
-int FakeExEdit::Add(const FakeControl& control)
+int FakeExEdit::Add(const FakeExEditControl& control)
 {
     EXEDIT_OBJECT record = Blank(control.layer, control.first, control.last, 0x00180001);
     record.filter[0] = {exedit::timeControlFilterId, 0, 0, 0};

@@ -18,7 +18,7 @@
 #include "exedit_abi.h"
 #include "host_abi.h"
 
-struct FakeVideo {
+struct FakeExEditVideo {
     int layer = 0;  // 0-based, as ExEdit holds them
     int first = 0;
     int last = 0;
@@ -37,7 +37,7 @@ struct FakeVideo {
     int scene = 0;
 };
 
-struct FakeControl {
+struct FakeExEditControl {
     int layer = 0;
     int first = 0;
     int last = 0;
@@ -57,9 +57,9 @@ struct FakeExEdit {
     // Each gives the record's index in the table. A video with sections
     // gets one record per section, each of [first, last] cut at the given
     // frames, the first holding the extra data.
-    int Add(const FakeVideo& video);
-    int Add(const FakeControl& control);
-    int AddSections(const FakeVideo& video, const std::vector<int>& cuts);
+    int Add(const FakeExEditVideo& video);
+    int Add(const FakeExEditControl& control);
+    int AddSections(const FakeExEditVideo& video, const std::vector<int>& cuts);
     // A record not in use, or of another kind of object (図形), at the index after the last.
     void AddUnused();
     void AddOther(int layer, int first, int last);

@@ -10,6 +10,8 @@
 //                        (median of five processes each; worst line end)
 //   aviutl2_vs_reader    the AviUtl2 command's time on a 1M list / the reader's
 //                        (worst line end)
+//   exedit_vs_reader     the .auf's 拡張編集 command on a 1M list with one
+//                        object / the reader's (worst line end)
 // A list with a 20-character memo on every line is measured beside them, the
 // command against the reader; and the command's time and peak memory on an
 // object of a million frames, for lists that repeat one frame, and one of a
@@ -28,6 +30,8 @@
 #include <vector>
 
 #include "aviutl2_fake_editor.h"
+#include "exedit_command.h"
+#include "fake_exedit.h"
 #include "fake_host.h"
 #include "frame_list_reader.h"
 #include "mark_command.h"
@@ -233,6 +237,57 @@ void Aviutl2Pass(benchmark::State& state, const List* list)
     state.SetItemsProcessed(state.iterations() * list->entries);
 }
 
+// The .auf's 拡張編集 command on a recording's list, the recording on the
+// timeline as one object, or cut into pieces laid end to end, each showing
+// its part: the list is read once either way. As for AviUtl2, the editor's
+// own work on a frame's status is left out: every frame reads unmarked, and
+// a mark is only counted.
+int64_t exeditMarks = 0;
+
+BOOL GetFrameUnmarked(void*, int, FRAME_STATUS* fsp)
+{
+    *fsp = FRAME_STATUS{};
+    return TRUE;
+}
+
+BOOL SetFrameCounted(void*, int, FRAME_STATUS*)
+{
+    ++exeditMarks;
+    return TRUE;
+}
+
+void ExEditPass(benchmark::State& state, const List* list, int pieces)
+{
+    FakeHost host;
+    host.recordCalls = false;
+    host.frames.resize(recordingFrames);
+    host.exfunc.get_frame_status = GetFrameUnmarked;
+    host.exfunc.set_frame_status = SetFrameCounted;
+    FakeExEdit exedit;
+    FILTER other{};
+    other.information = "another filter";
+    host.filters = {&other, &exedit.filter};
+    int length = recordingFrames / pieces;
+    for (int n = 0; n < pieces; ++n) {
+        FakeExEditVideo video;
+        video.first = n * length;
+        video.last = n * length + length - 1;
+        video.position = n * length + 1;
+        video.path = list->source;
+        video.clipFrames = recordingFrames;
+        exedit.Add(video);
+    }
+    for (auto _ : state) {
+        host.Choose(exeditMenuId);
+        if (!host.boxes.empty()) {
+            state.SkipWithError("the command did not mark the list");
+            return;
+        }
+    }
+    benchmark::DoNotOptimize(exeditMarks);
+    state.SetItemsProcessed(state.iterations() * list->entries);
+}
+
 // The process's own peak resident memory in KiB (VmHWM). Unlike a child's
 // rusage, it leaves out what the process held before exec, when it was still a
 // copy of the benchmark.
@@ -363,6 +418,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("marking/" + list.label).c_str(), MarkingPass, &list);
         if (list.entries == 1000000) {
             benchmark::RegisterBenchmark(("aviutl2/" + list.label).c_str(), Aviutl2Pass, &list);
+            benchmark::RegisterBenchmark(("exedit/" + list.label).c_str(), ExEditPass, &list, 1);
+            benchmark::RegisterBenchmark(("exedit_100_pieces/" + list.label).c_str(), ExEditPass, &list, 100);
         }
     }
     // Medians of interleaved repetitions, so that a noisy spell on a shared
@@ -414,6 +471,18 @@ int main(int argc, char** argv)
         }
     }
 
+    double exeditVsReader = 0;
+    for (const List& list : lists) {
+        double reader = reporter.medians["reader/" + list.label];
+        double exedit = reporter.medians["exedit/" + list.label];
+        double pieces = reporter.medians["exedit_100_pieces/" + list.label];
+        if (reader > 0 && exedit > 0) {
+            std::printf("%-10s %10.2f (ExEdit command, one object) %8.2f x the reader; %.2f ms in 100 pieces\n",
+                        list.label.c_str(), exedit, exedit / reader, pieces);
+            exeditVsReader = std::max(exeditVsReader, exedit / reader);
+        }
+    }
+
     if (double reader = reporter.medians["reader/" + memos.label], aviutl2 = reporter.medians["aviutl2/" + memos.label];
         reader > 0 && aviutl2 > 0) {
         std::printf("%-10s %10.2f (AviUtl2 command, a memo on every line) %8.2f x the reader (%.2f ms)\n",
@@ -446,6 +515,7 @@ int main(int argc, char** argv)
     std::printf("reader_vs_linecount=%.2f\n", readerVsLineCount);
     std::printf("naive_vs_reader=%.2f\n", naiveVsReader);
     std::printf("rss_growth_kib=%ld\n", rssGrowth);
+    std::printf("exedit_vs_reader=%.2f\n", exeditVsReader);
     std::printf("aviutl2_vs_reader=%.2f\n", aviutl2VsReader);
     return 0;
 }

@@ -670,9 +670,9 @@ HANDLE WINAPI RecordingCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSEC
 }
 
 // The timeline's objects, as a test lays them out.
-FakeVideo Video(int layer, int first, int last, const std::string& path)
+FakeExEditVideo Video(int layer, int first, int last, const std::string& path)
 {
-    FakeVideo video;
+    FakeExEditVideo video;
     video.layer = layer;
     video.first = first;
     video.last = last;
@@ -754,7 +754,7 @@ void CheckExEdit(int id)
         BeginExEdit("ExEdit: a recording cut in two reads its list once", exedit, other);
         std::string clip = WorkFile("cut.ts");
         WriteFile(clip + ".txt", "3\n25\n45\n");
-        FakeVideo second = Video(0, 30, 49, clip);
+        FakeExEditVideo second = Video(0, 30, 49, clip);
         second.position = 41;
         exedit.Add(second);
         exedit.Add(Video(0, 0, 19, clip));
@@ -770,10 +770,10 @@ void CheckExEdit(int id)
         WriteFile(held + ".txt", "1\n");
         exedit.Add(Video(0, 0, 9, held));
         exedit.Add(Video(1, 0, 9, WorkFile("nolist.ts")));
-        FakeVideo fast = Video(2, 0, 9, held);
+        FakeExEditVideo fast = Video(2, 0, 9, held);
         fast.speed = 2000;
         exedit.Add(fast);
-        exedit.Add(FakeControl{3, 5, 5, 0, true});
+        exedit.Add(FakeExEditControl{3, 5, 5, 0, true});
         exedit.Add(Video(4, 0, 9, held));
         HANDLE writer = Hold(held + ".txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
         CHECK(writer != INVALID_HANDLE_VALUE);
