@@ -1,6 +1,7 @@
 #!/bin/sh
-# Measures frame-list reading on generated lists of 1M and 10M entries, and the
-# AviUtl2 command on the 1M lists against the fake editor, with its peak
+# Measures frame-list reading on generated lists of 1M and 10M entries, the
+# .auf's ExEdit command on the 1M lists against a fake ExEdit, and the
+# AviUtl2 command on them against the fake editor, with its peak
 # memory on lists that repeat frames or carry memos (Release build, Google
 # Benchmark). Not a test: the figures depend on the machine.
 set -eu
