@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aviutl2_fake_editor.h"
+#include "guide_text.h"
 #include "language_file.h"
 #include "mark_command.h"
 #include "temp_dir.h"
@@ -56,15 +57,9 @@ std::string Utf8(const std::wstring& wide)
     return out;
 }
 
-std::string ReadFile(const char* path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 const LanguageFile& English()
 {
-    static const LanguageFile file = ReadLanguageFile(ReadFile(ENGLISH_FILE));
+    static const LanguageFile file = ReadLanguageFile(ReadWholeFile(ENGLISH_FILE));
     return file;
 }
 
@@ -374,38 +369,13 @@ TEST(EnglishFile, EveryMessageOfTheCommandsIsEnglish)
               L"Wait a moment, then run the command again.");
 }
 
-// The guide's text as one line: each line's indent dropped, and lines joined
-// by a space where both sides of the break are ASCII (English wraps at
-// spaces), else by nothing (Japanese does not).
-std::wstring Unwrapped(const std::wstring& text)
-{
-    std::wstring out;
-    size_t at = 0;
-    while (at <= text.size()) {
-        size_t end = std::min(text.find(L'\n', at), text.size());
-        size_t begin = text.find_first_not_of(L" \r", at);
-        std::wstring line = begin < end ? text.substr(begin, end - begin) : std::wstring();
-        while (!line.empty() && (line.back() == L'\r' || line.back() == L' ')) {
-            line.pop_back();
-        }
-        if (!out.empty() && !line.empty()) {
-            out += out.back() < 0x80 && line.front() < 0x80 ? L" " : L"";
-        }
-        out += line;
-        at = end + 1;
-    }
-    return out;
-}
-
 // Every message a box can show is quoted in the guide, in each half as its
 // reader sees it (skip reasons after their common start).
 TEST(Guide, QuotesEveryMessageInEachHalfsLanguage)
 {
-    std::wstring guide = WideFromUtf8(ReadFile(GUIDE_FILE).c_str());
-    // The English half's heading, at a line's start (the first lines name it too).
-    size_t english = guide.find(L"\ncueHarvest Link plug-in v");
-    ASSERT_NE(english, std::wstring::npos);
-    const std::wstring halves[] = {Unwrapped(guide.substr(0, english)), Unwrapped(guide.substr(english))};
+    std::wstring guide = WideFromUtf8(ReadWholeFile(GUIDE_FILE).c_str());
+    std::wstring halves[2];
+    ASSERT_TRUE(GuideHalves(guide, halves));
 
     FakeScene scene;
     SpeakEnglish(scene);

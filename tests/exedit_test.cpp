@@ -18,6 +18,8 @@
 #include "exedit_texts.h"
 #include "failing_allocations.h"
 #include "failing_reads.h"
+#include "guide_text.h"
+#include "wide_text.h"
 #include "fake_exedit.h"
 #include "fake_host.h"
 #include "temp_dir.h"
@@ -670,6 +672,45 @@ TEST(ExEditCommand, OutOfMemoryAtEveryAllocation)
         }
     }
     EXPECT_TRUE(completed);
+}
+
+}  // namespace
+
+namespace {
+
+// Every text the command shows is quoted in the guide, in both halves (the
+// English half quotes the Japanese the user sees, skip reasons after their
+// common start), filled in as its examples are.
+TEST(ExEditGuide, QuotesEveryText)
+{
+    std::wstring halves[2];
+    ASSERT_TRUE(GuideHalves(WideFromUtf8(ReadWholeFile(GUIDE_FILE).c_str()), halves));
+    const std::string skipStart = "このオブジェクトはスキップしました。";
+    for (int n = 0; n < static_cast<int>(ExText::Count); ++n) {
+        auto text = static_cast<ExText>(n);
+        if (text == ExText::BoxTitle) {
+            continue;  // the plug-in's name
+        }
+        std::string said = Utf8(Fill(ExEditText(text), {{"count", text == ExText::MoreObjects ? "5" : "12"},
+                                                         {"information", Cp932("拡張編集(exedit) version 0.93rc1 by ＫＥＮくん")},
+                                                         {"layer", "2"},
+                                                         {"frame", "101"},
+                                                         {"path", "C:\\rec\\a.ts"},
+                                                         {"marked", "12"},
+                                                         {"already", "0"},
+                                                         {"clip_rate", "60 fps"},
+                                                         {"edit_rate", "30 fps"},
+                                                         {"control_layer", "1"},
+                                                         {"control_frame", "1"}}));
+        if (said.starts_with(skipStart)) {
+            said.erase(0, skipStart.size());
+        }
+        std::wstring quoted = Unwrapped(WideFromUtf8(said.c_str()));
+        for (int half = 0; half < 2; ++half) {
+            EXPECT_NE(halves[half].find(quoted), std::wstring::npos)
+                << (half == 0 ? "the Japanese" : "the English") << " half lacks " << said;
+        }
+    }
 }
 
 }  // namespace
