@@ -1,7 +1,6 @@
 // Every text the .auf's 拡張編集 command shows, in Japanese, in the editor's
-// code page 932: one table (exedit_texts.cpp, kept in UTF-8 and compiled to
-// code page 932). The names in braces ({count}, {path}, ...) are filled in
-// by Fill.
+// code page 932: one table (exedit_texts.cpp). The names in braces ({count},
+// {path}, ...) are filled in by Fill.
 #pragma once
 
 #include <initializer_list>
