@@ -57,10 +57,16 @@ void MarkFrame(const Edit& edit, int64_t frame, Outcome* outcome)
     ++outcome->marked;
 }
 
-// The clip frames an object shows: [shift, shift + its length - 1].
-int64_t LastClipFrame(const Outcome& outcome)
+// The clip frames an object shows inside the edit, [*from, *to]: none
+// where from > to. Only these can be marked, and they bound what is kept
+// of the list by the edit's length.
+void ShownClipFrames(const Outcome& outcome, const Edit& edit, int64_t* from, int64_t* to)
 {
-    return outcome.placement.shift + (int64_t{outcome.object->last} - outcome.object->first);
+    const ExEditObject& object = *outcome.object;
+    int64_t first = std::max<int64_t>(object.first, 0);
+    int64_t last = std::min<int64_t>(object.last, int64_t{edit.frames} - 1);
+    *from = outcome.placement.shift + (first - object.first);
+    *to = outcome.placement.shift + (last - object.first);
 }
 
 // Reads one clip's list for the objects that play it, placed all, and marks
@@ -68,10 +74,17 @@ int64_t LastClipFrame(const Outcome& outcome)
 void MarkClip(const Edit& edit, Outcome* const* group, size_t count)
 {
     int64_t low = INT64_MAX;
-    int64_t high = -1;
+    int64_t high = INT64_MIN;
     for (size_t n = 0; n < count; ++n) {
-        low = std::min(low, group[n]->placement.shift);
-        high = std::max(high, LastClipFrame(*group[n]));
+        int64_t from, to;
+        ShownClipFrames(*group[n], edit, &from, &to);
+        if (from <= to) {
+            low = std::min(low, from);
+            high = std::max(high, to);
+        }
+    }
+    if (low > high) {
+        low = high = 0;  // nothing to mark; the list is still opened, to tell what it is
     }
     // A bit for each clip frame any of them shows, set before the list
     // opens, so that running out of memory leaves no list open.
@@ -101,9 +114,14 @@ void MarkClip(const Edit& edit, Outcome* const* group, size_t count)
         Outcome& outcome = *group[n];
         outcome.readFailed = readFailed;
         const ExEditObject& object = *outcome.object;
+        int64_t shownFrom, shownTo;
+        ShownClipFrames(outcome, edit, &shownFrom, &shownTo);
+        if (shownFrom > shownTo) {
+            continue;
+        }
         // Each listed clip frame the object shows, a word of bits at a time.
-        auto from = static_cast<size_t>(outcome.placement.shift - low);
-        auto to = static_cast<size_t>(LastClipFrame(outcome) - low);
+        auto from = static_cast<size_t>(shownFrom - low);
+        auto to = static_cast<size_t>(shownTo - low);
         for (size_t word = from / 64; word <= to / 64; ++word) {
             for (uint64_t bits = listed[word]; bits != 0; bits &= bits - 1) {
                 size_t bit = word * 64 + static_cast<size_t>(std::countr_zero(bits));

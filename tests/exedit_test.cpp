@@ -164,6 +164,11 @@ const Case cases[] = {
      [](Timeline& t) { t.exedit.Add(t.Video(0, 250, 349, t.Clip("a.ts", "0\n49\n50\n"))); },
      {250, 299},
      ""},
+    {"an object past the edit's end",
+     [](Timeline& t) { t.exedit.Add(t.Video(0, 300, 399, t.Clip("a.ts", "0\n"))); },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 301: {dir}/a.ts\n"
+     "0 フレームにマークを付けました（前からマークのあったフレーム: 0）。"},
     {"rates equal as fractions, 30000/1001",
      [](Timeline& t) {
          t.host.videoRate = 30000;
@@ -526,6 +531,20 @@ TEST(ExEditCommand, BoxTellsTenObjectsAndCountsTheRest)
     EXPECT_NE(box.find("レイヤー 10、"), std::string::npos);
     EXPECT_EQ(box.find("レイヤー 11、"), std::string::npos);
     EXPECT_EQ(box.substr(box.rfind("\n\n") + 2), "ほかに 2 個のオブジェクトがあります（表示しきれません）。");
+}
+
+// What is kept of a list is bounded by the edit, however long the object
+// and its clip.
+TEST(ExEditCommand, ListKeptWithinTheEdit)
+{
+    Timeline t;
+    FakeExEditVideo video = t.Video(0, 0, 2000000000, t.Clip("a.ts", "5\n1999999999\n"));
+    video.clipFrames = 2100000000;
+    t.exedit.Add(video);
+    AllocationPeak peak;
+    t.Run();
+    EXPECT_TRUE(t.OnlyMarked({5}));
+    EXPECT_LT(peak.Bytes(), 1 << 20);
 }
 
 // ExEdit's memory as it reads is never written.
