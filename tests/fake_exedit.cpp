@@ -8,8 +8,7 @@ namespace {
 
 FakeExEdit* current = nullptr;
 
-constexpr size_t moduleSize = 0x1E1000;
-constexpr size_t extraSize = size_t{1} << 20;
+constexpr size_t extraSize = size_t{1} << 16;
 constexpr int standardDrawId = 10;
 
 }  // namespace
@@ -49,11 +48,34 @@ uint32_t FakeExEdit::AddRegion([[maybe_unused]] uint32_t fakeStart, size_t size)
 #endif
 }
 
-FakeExEdit::FakeExEdit()
+uint32_t FakeExEdit::AddModule()
+{
+#ifdef _WIN32
+    // One block: ExEdit's places are real addresses from its base.
+    return AddRegion(0, 0x1E1000);
+#else
+    // Only the places ExEdit keeps what is read, each a region of its own
+    // at its offset, so that a fake costs little to make.
+    constexpr uint32_t start = 0x10000000;
+    const std::pair<uint32_t, size_t> places[] = {
+        {exedit::objectCountAt, 4},
+        {exedit::filterTableAt, 4 * 128},
+        {exedit::layerTableAt, sizeof(EXEDIT_LAYER) * exedit::layerCount},
+        {exedit::shownSceneAt, 4},
+        {exedit::objectCapacityAt, 12},  // the capacity, the table and the extra data
+    };
+    for (const auto& [offset, size] : places) {
+        AddRegion(start + offset, size);
+    }
+    return start;
+#endif
+}
+
+FakeExEdit::FakeExEdit(int tableCapacity) : capacity(tableCapacity)
 {
     current = this;
-    base = AddRegion(0x10000000, moduleSize);
-    tableStart = AddRegion(0x20000000, capacity * sizeof(EXEDIT_OBJECT));
+    base = AddModule();
+    tableStart = AddRegion(0x20000000, size_t(capacity) * sizeof(EXEDIT_OBJECT));
     extraStart = AddRegion(0x30000000, extraSize);
     filtersStart = AddRegion(0x40000000, 4096);
     Poke(uint64_t{base} + exedit::objectCapacityAt, int32_t{capacity});

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,9 @@ struct FakeExEditControl {
 };
 
 struct FakeExEdit {
-    static constexpr int capacity = 1000;
-
-    // Becomes the memory ReadEditorMemory reads, until destroyed.
-    FakeExEdit();
+    // Becomes the memory ReadEditorMemory reads, until destroyed. The table
+    // holds capacity records.
+    explicit FakeExEdit(int capacity = 1000);
     ~FakeExEdit();
     FakeExEdit(const FakeExEdit&) = delete;
     FakeExEdit& operator=(const FakeExEdit&) = delete;
@@ -78,6 +78,7 @@ struct FakeExEdit {
 
     // The memory, by region: start address to bytes.
     std::map<uint32_t, std::vector<unsigned char>> regions;
+    const int capacity;
     // Where the module, the object table, the extra data and the filters are.
     uint32_t base;
     uint32_t tableStart;
@@ -88,6 +89,7 @@ private:
     int AddRecord(const EXEDIT_OBJECT& record);
     uint32_t AddExtra(const void* bytes, size_t size);
     uint32_t AddRegion(uint32_t fakeStart, size_t size);
+    uint32_t AddModule();
     uint32_t objects = 0;  // records in the table
     uint32_t extraUsed = 0;
 };
