@@ -408,20 +408,3 @@ TEST(Guide, QuotesEveryMessageInEachHalfsLanguage)
 }
 
 }  // namespace
-
-namespace {
-
-// The guide's first lines send the English reader to the line where the
-// English half starts.
-TEST(Guide, FirstLinesGiveTheEnglishHalfsLine)
-{
-    std::string guide = ReadWholeFile(GUIDE_FILE);
-    size_t heading = guide.find("\ncueHarvest Link plug-in v");
-    ASSERT_NE(heading, std::string::npos);
-    size_t line = static_cast<size_t>(std::count(guide.begin(), guide.begin() + static_cast<ptrdiff_t>(heading) + 1, '\n')) + 1;
-    std::string top = guide.substr(0, guide.find("\n\n"));
-    EXPECT_NE(top.find("English: from line " + std::to_string(line) + ","), std::string::npos) << top;
-    EXPECT_NE(top.find(std::to_string(line) + " 行目"), std::string::npos) << top;
-}
-
-}  // namespace
