@@ -31,6 +31,8 @@ Text SkipText(Skip skip)
         return Text::SkipTimeControlEffect;
     case Skip::TimeControlAbove:
         return Text::SkipTimeControlAbove;
+    case Skip::ControlsUnanswered:
+        return Text::SkipControlsUnanswered;
     case Skip::OtherTrack:
         return Text::SkipOtherTrack;
     case Skip::FpsAdjusted:
@@ -210,7 +212,7 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE handle)
         RateTexts(config, facts.rate, scene, &videoRate, &sceneRate);
     }
     if (placement.skip != Skip::None) {
-        ControlAbove control = object.control.value_or(ControlAbove{0, 0});
+        ControlAbove control = object.controls.reaching.value_or(ControlAbove{0, 0});
         Problem(pass, video, videoName,
                 Say(config, SkipText(placement.skip),
                     {{L"video_rate", videoRate},

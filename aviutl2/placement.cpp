@@ -239,6 +239,9 @@ Placement PlaceVideo(const char* position, const char* speed, const ObjectFacts&
     if (object.timeControlAbove) {
         return {Skip::TimeControlAbove, 0};
     }
+    if (object.controlsUnanswered) {
+        return {Skip::ControlsUnanswered, 0};
+    }
     if (object.sections != 1) {
         return {Skip::MidPoints, 0};
     }

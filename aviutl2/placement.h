@@ -36,6 +36,7 @@ enum class Skip : unsigned char {
     BadObjectSpan,         // end before start
     TimeControlEffect,     // the object holds 時間制御(オブジェクト)
     TimeControlAbove,      // a 時間制御(オブジェクト) on a layer above reaches it
+    ControlsUnanswered,    // the editor's answer about the layers above made no sense
     OtherTrack,            // トラック other than 0
     FpsAdjusted,           // fps調整 other than 0
     MidPoints,             // more than one section, or 再生位置 with mid-points
@@ -85,12 +86,14 @@ struct ObjectFacts {
     // The texts of トラック and fps調整, null where the host has no such item.
     const char* track;
     const char* fpsAdjust;
+    // The editor's answers about the layers above left a control unknown.
+    bool controlsUnanswered;
 };
 
 // A video object with no mid-point, no time control, 再生位置 moving plainly
 // and 再生速度 fixed: what the editor says of a video dropped as it is.
 constexpr ObjectFacts plainObject{
-    false, 1, {true, true, false, false, false}, {true, false, false, false, false}, false, nullptr, nullptr};
+    false, 1, {true, true, false, false, false}, {true, false, false, false, false}, false, nullptr, nullptr, false};
 
 struct Placement {
     Skip skip;

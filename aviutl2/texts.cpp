@@ -61,6 +61,9 @@ const wchar_t* TextKey(Text text)
                        L"かかっているため、動画のフレームがどこに映るか決められません。動画を時間制御(オブジェクト)の"
                        L"届かない所に置いてください（対象レイヤー数より下のレイヤーか、時間制御(オブジェクト)の"
                        L"フレームの外）。");
+    case Text::SkipControlsUnanswered:
+        return SKIPPED(L"上のレイヤーのオブジェクトについて AviUtl2 から筋の通らない答えが返ったため、"
+                       L"時間制御(オブジェクト)がこの動画にかかっているか決められません。");
     case Text::SkipOtherTrack:
         return SKIPPED(L"動画ファイルの「トラック」が 0 ではありません。マークを付けられるのは、トラック 0 の"
                        L"動画だけです。");

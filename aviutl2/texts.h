@@ -41,6 +41,7 @@ enum class Text : unsigned char {
     SkipObjectSpan,
     SkipTimeControlEffect,
     SkipTimeControlAbove,  // {control_layer}, {control_frame} (1-based)
+    SkipControlsUnanswered,
     SkipOtherTrack,
     SkipFpsAdjusted,
     SkipMidPoints,

@@ -46,30 +46,35 @@ bool Reaches(EDIT_SECTION* edit, OBJECT_HANDLE object, int layersAbove)
 
 }  // namespace
 
-std::optional<ControlAbove> FindControlAbove(EDIT_SECTION* edit, const OBJECT_LAYER_FRAME& span)
+ControlsAbove FindControlAbove(EDIT_SECTION* edit, const OBJECT_LAYER_FRAME& span)
 {
+    ControlsAbove found{};
     for (int layer = 0; layer < span.layer; ++layer) {
         if (edit->get_layer_enable != nullptr && !edit->get_layer_enable(layer)) {
             continue;
         }
         int frame = span.start;
         while (OBJECT_HANDLE object = edit->find_object(layer, frame)) {
-            OBJECT_LAYER_FRAME found = edit->get_object_layer_frame(object);
-            // One ending before the frame asked for was visited already;
-            // one starting after the span's end is past it.
-            if (found.end < frame || found.start > span.end) {
+            OBJECT_LAYER_FRAME at = edit->get_object_layer_frame(object);
+            if (at.end < frame) {
+                found.unanswered = true;
+                break;
+            }
+            // One starting after the span's end is past it.
+            if (at.start > span.end) {
                 break;
             }
             if (Reaches(edit, object, span.layer - layer)) {
-                return ControlAbove{layer, found.start};
+                found.reaching = ControlAbove{layer, at.start};
+                return found;
             }
-            if (found.end >= span.end) {
+            if (at.end >= span.end) {
                 break;
             }
-            frame = found.end + 1;
+            frame = at.end + 1;
         }
     }
-    return std::nullopt;
+    return found;
 }
 
 VideoObject ReadVideoObject(EDIT_SECTION* edit, OBJECT_HANDLE object)
@@ -86,16 +91,21 @@ VideoObject ReadVideoObject(EDIT_SECTION* edit, OBJECT_HANDLE object)
     video.sections = edit->get_object_section_num(object);
     video.positionTrack = Track(edit, object, itemPosition);
     video.speedTrack = Track(edit, object, itemSpeed);
-    video.control = FindControlAbove(edit, video.span);
+    video.controls = FindControlAbove(edit, video.span);
     return video;
 }
 
 Placement PlaceObject(const VideoObject& video, FrameRate scene, VideoFacts facts)
 {
     auto text = [](const std::optional<std::string>& item) { return item ? item->c_str() : nullptr; };
-    ObjectFacts object{video.timeControlEffect, video.sections,          video.positionTrack,
-                       video.speedTrack,        video.control.has_value(), text(video.track),
-                       text(video.fpsAdjust)};
+    ObjectFacts object{video.timeControlEffect,
+                       video.sections,
+                       video.positionTrack,
+                       video.speedTrack,
+                       video.controls.reaching.has_value(),
+                       text(video.track),
+                       text(video.fpsAdjust),
+                       video.controls.unanswered};
     return PlaceVideo(text(video.position), text(video.speed), object, scene, facts, video.span.start,
                       video.span.end);
 }

@@ -15,6 +15,14 @@ struct ControlAbove {
     int start;
 };
 
+// What the look at the layers above a video found.
+struct ControlsAbove {
+    // The editor answered as it should not, so that a control may have
+    // been missed: the video cannot be placed.
+    bool unanswered = false;
+    std::optional<ControlAbove> reaching;
+};
+
 struct VideoObject {
     OBJECT_LAYER_FRAME span;
     // 動画ファイル's items, copied at once; none where the host gives none.
@@ -27,7 +35,7 @@ struct VideoObject {
     int sections;
     TrackFacts positionTrack;
     TrackFacts speedTrack;
-    std::optional<ControlAbove> control;
+    ControlsAbove controls;
 };
 
 // Asks the editor about the object. Allocates, and so may throw.
@@ -37,7 +45,9 @@ VideoObject ReadVideoObject(EDIT_SECTION* edit, OBJECT_HANDLE object);
 // whose frames meet the span's and whose reach takes in its layer; one the
 // editor says is switched off, or on a hidden layer, plays no part. The
 // editor is asked about the objects above the span within its frames alone.
-std::optional<ControlAbove> FindControlAbove(EDIT_SECTION* edit, const OBJECT_LAYER_FRAME& span);
+// An object find_object gives that ends before the frame asked for breaks
+// the editor's rule, and leaves the layer unanswered rather than clear.
+ControlsAbove FindControlAbove(EDIT_SECTION* edit, const OBJECT_LAYER_FRAME& span);
 
 // Where the video's frames land, by what the editor said.
 Placement PlaceObject(const VideoObject& video, FrameRate scene, VideoFacts facts);

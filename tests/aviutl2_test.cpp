@@ -629,18 +629,27 @@ TEST_F(Scene, AVideoATimeControlAboveReachesIsRefusedNamingIt)
         {"a control after another object on its layer",
          {FakeObject{2, 0, 109, true, "C:\\other.ts"}, FakeObject{2, 110, 111, false, ""}, control(2, 112, 120)},
          std::pair{3, 113}},
+        {"a one-frame control right after another object",
+         {FakeObject{2, 0, 109, true, "C:\\other.ts"}, control(2, 110, 110)}, std::pair{3, 111}},
         {"a control switched off", {off}, std::nullopt},
+        // A host that cannot say a control is off: the control counts.
+        {"switched off, the host without find_effect", {off}, std::pair{3, 1},
+         [](FakeScene& s) { s.section.find_effect = nullptr; }},
+        {"switched off, the host without get_effect_enable", {off}, std::pair{3, 1},
+         [](FakeScene& s) { s.section.get_effect_enable = nullptr; }},
         {"a control on a hidden layer", {control(2, 0, 200)}, std::nullopt,
          [](FakeScene& s) { s.hiddenLayers = {2}; }},
         {"the video's own layer hidden", {control(2, 0, 200)}, std::pair{3, 1},
          [](FakeScene& s) { s.hiddenLayers = {videoLayer}; }},
     };
+    const EDIT_SECTION section = scene.section;
     for (const Case& c : cases) {
         FakeObject video{videoLayer, 100, 129, true, Video("a.ts", "1\n")};
         scene.objects = {video};
         scene.objects.insert(scene.objects.end(), c.above.begin(), c.above.end());
         scene.selected = {0};
         scene.hiddenLayers.clear();
+        scene.section = section;
         if (c.change != nullptr) {
             c.change(scene);
         }
@@ -770,6 +779,20 @@ TEST_F(Scene, TheFocusedObjectIsLeftAloneWhenThereIsASelection)
     scene.focus = 1;
     Run(CommandScope::Selected);
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1}));
+}
+
+// find_object handing back, for a layer above, an object that ends before
+// the frame asked for may hide a control after it: the video is refused.
+TEST_F(Scene, AnObjectAboveBeforeTheFrameAskedLeavesTheControlsUnanswered)
+{
+    FakeObject video{1, 100, 129, true, Video("a.ts", "1\n")};
+    scene.objects = {video, {0, 0, 50, true, "C:\\other.ts"}, FakeTimeControl(0, 110, 120, "1")};
+    scene.selected = {0};
+    scene.findIgnoresFrame = true;  // always the layer's first object
+    CommandReport report = Run(CommandScope::Selected);
+    EXPECT_TRUE(scene.markCalls.empty());
+    EXPECT_EQ(Message(CommandScope::Selected, report),
+              L"レイヤー 2、開始フレーム 101: " + Wide(video.file) + L"\n" + Ja(Text::SkipControlsUnanswered));
 }
 
 TEST_F(Scene, FindObjectHandingBackAnObjectBeforeTheFrameAsked)

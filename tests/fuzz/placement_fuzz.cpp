@@ -7,7 +7,8 @@
 // not move, is under time control, accelerates, decelerates; 再生速度 moves.
 // A second such byte: a 時間制御(オブジェクト) above reaches it; トラック is 1,
 // else 0 with bit 3, else missing; fps調整 is 1, else 0 with bit 4, else
-// missing. Without them the object is a plain one.
+// missing; bit 5: the editor's answers about the layers above made no sense.
+// Without them the object is a plain one.
 //
 // A placement is made only for a plain object with a speed that reads as
 // exactly 100 (spaces around it aside) and 再生位置 of four fields, a known
@@ -132,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     object.timeControlAbove = more & 1;
     object.track = more & 2 ? "1" : more & 8 ? "0" : nullptr;
     object.fpsAdjust = more & 4 ? "1" : more & 16 ? " 0.0" : nullptr;
+    object.controlsUnanswered = more & 32;
 
     FrameRate scene{numbers[0], numbers[1]};
     VideoFacts video{true, {numbers[4], numbers[5]}, numbers[6]};
@@ -149,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
               "shift out of bounds");
         Check(int64_t{numbers[4]} * numbers[1] == int64_t{numbers[0]} * numbers[5], "placed at another rate");
         Check(int64_t{numbers[0]} < 500 * int64_t{numbers[1]}, "placed at 500 fps or more");
-        Check(facts == 0 && (more & 7) == 0, "placed though the editor says it does not play plainly");
+        Check(facts == 0 && (more & 39) == 0, "placed though the editor says it does not play plainly");
         Check(std::count(position.begin(), position.end(), ',') == 3, "placed with mid-points in 再生位置");
         Check(speed.find(',') == std::string::npos, "placed with a moving speed");
         Check(RangeRule(position, scene, int64_t{numbers[3]} - numbers[2] + 1) != 0,
