@@ -72,10 +72,16 @@ TEST(ObjectList, RepeatedFramesOnceWhateverWayTheyAreKept)
         // A short object: the frames become bits.
         {"one frame named often, a memo late", Repeat("5\n5 ,\n", manyLines, "5 late\n5 later\n"), {0, 0, 99},
          {5}, {{5, L"late"}}},
-        // A long one: sorted and thinned out as they double.
+        // A million frames: bits at the first thinning, where they take no
+        // more room than the frames.
         {"two frames on a long object, then a third",
          Repeat("900000\n12 \n", manyLines, "12 twelve\n13 x\n900000 far\n"), {0, 0, 999999}, {12, 13, 900000},
          {{12, L"twelve"}, {13, L"x"}, {900000, L"far"}}},
+        // Past 2^21 frames the bits take more room: sorted and thinned out as
+        // they double.
+        {"two frames on an object of three million, then a third",
+         Repeat("2900000\n12 \n", manyLines, "12 twelve\n13 x\n2900000 far\n"), {0, 0, 2999999},
+         {12, 13, 2900000}, {{12, L"twelve"}, {13, L"x"}, {2900000, L"far"}}},
         {"many distinct frames, each twice", [] {
              std::string text;
              for (int n = 0; n < manyLines; ++n) {
@@ -138,6 +144,12 @@ TEST(ObjectList, TheEncodingDecidedByTheLastMemoToo)
          MemoEncoding::ShiftJis, {{1, shiftJis(ideographicSpace)}, {2, WideFromUtf8("テ")}}},
         {"with UTF-8's mark", "\xEF\xBB\xBF" "1 a\n2 " + sjisTe + "\n", MemoEncoding::Utf8,
          {{1, L"a"}, {2, L"\xFFFD" L"e"}}},
+        // ｱ, one byte in Shift_JIS and none a UTF-8 sequence starts with.
+        {"a one-byte Shift_JIS memo, the only one", "1\xB1\n2\n", MemoEncoding::ShiftJis, {{1, L"\xFF71"}}},
+        // The reader keeps 1,024 bytes: the memo ends inside テ, which a
+        // whole memo would have finished.
+        {"a UTF-8 memo cut inside a character, then others", "1 " + std::string(1023, 'x') + "テスト\n2 ok\n",
+         MemoEncoding::Utf8, {{1, std::wstring(255, L'x')}, {2, L"ok"}}},
     };
     for (const Case& c : cases) {
         Read read = ReadList(c.list, {0, 0, 99});
@@ -201,7 +213,7 @@ TEST(ObjectList, AgreesWithAPlainChoiceOnRandomLists)
     std::mt19937 random(20261218);
     for (int round = 0; round < 300; ++round) {
         int lines = round % 50 == 49 ? 150000 : static_cast<int>(random() % 40);
-        int spread = round % 3 == 0 ? 4 : 200;
+        int spread = round / 3 % 3 == 0 ? 4 : 200;
         std::string list = round % 7 == 0 ? "\xEF\xBB\xBF" : "";
         // Shift_JIS memos only rarely, so that most lists stay UTF-8.
         size_t kinds = round % 4 == 0 ? std::size(memos) : 8;
@@ -210,7 +222,9 @@ TEST(ObjectList, AgreesWithAPlainChoiceOnRandomLists)
             list += random() % 3 == 0 ? "" : memos[random() % kinds];
             list += random() % 5 == 0 ? "\r\n" : "\n";
         }
-        OBJECT_LAYER_FRAME span{0, 0, round % 2 == 0 ? 150 : 999999};
+        // Short, a million frames (bits), and past 2^21 (thinned out).
+        const int spanEnds[] = {150, 999999, 2999999};
+        OBJECT_LAYER_FRAME span{0, 0, spanEnds[round % 3]};
         Read plain = PlainRead(list, span);
         Read read = ReadList(list, span);
         ASSERT_EQ(read.frames, plain.frames) << "round " << round;
