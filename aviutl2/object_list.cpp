@@ -1,6 +1,7 @@
 #include "object_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -19,28 +20,27 @@ struct OpenReader {
     FrameListReader reader;
 };
 
-// The frames kept so far, all within the span: a list that grows, thinned
-// out each time it doubles, or a bit for each frame of the span once the
-// bits take no more room than the list would.
+// The frames kept so far, all within the span: a bit each over a window of
+// the span, and a list of those outside it, thinned out (sorted, each once)
+// each time it doubles. At each thinning the list folds into the window,
+// grown to take it in, where the bits take no more room than the frames
+// would as a list; so what is kept grows with the distinct frames, and a list
+// that names the same few frames again and again soon sets bits alone.
 struct FrameSet {
     // Below this many the list is never thinned out: a few hundred KB.
     static constexpr size_t fewest = size_t{1} << 16;
+    static constexpr int64_t wordBits = 64;
 
-    explicit FrameSet(const OBJECT_LAYER_FRAME& span)
-        : first(span.start), length(static_cast<uint64_t>(int64_t{span.end} - span.start + 1))
-    {
-    }
-
-    void SetBit(int frame)
-    {
-        uint64_t at = static_cast<uint64_t>(int64_t{frame} - first);
-        bits[at / 64] |= uint64_t{1} << (at % 64);
-    }
+    explicit FrameSet(const OBJECT_LAYER_FRAME& span) : spanFirst(span.start), spanLast(span.end) {}
 
     void Add(int frame)
     {
-        if (!bits.empty()) {
-            SetBit(frame);
+        int64_t at = int64_t{frame} - windowFirst;
+        if (at >= 0 && at < windowLength) {
+            uint64_t& word = bits[static_cast<size_t>(at / wordBits)];
+            uint64_t bit = uint64_t{1} << (at % wordBits);
+            count += (word & bit) == 0 ? 1 : 0;
+            word |= bit;
             return;
         }
         frames.push_back(frame);
@@ -49,53 +49,94 @@ struct FrameSet {
         }
     }
 
-    bool BitsFit() const { return length / 8 <= frames.size() * sizeof(int); }
-
-    void ToBits()
-    {
-        bits.assign(static_cast<size_t>(length / 64 + 1), 0);
-        for (int frame : frames) {
-            SetBit(frame);
-        }
-        std::vector<int>().swap(frames);
-    }
-
     void Thin()
     {
-        if (BitsFit()) {
-            ToBits();
-            return;
-        }
         SortUnique(frames);
-        thinAt = std::max(fewest, 2 * frames.size());
+        if (!Fold()) {
+            thinAt = std::max(fewest, 2 * frames.size());
+        }
+    }
+
+    // Takes the list into the window, grown to hold both, where its bits
+    // take no more room than the distinct frames would as a list. The window
+    // grows to twice what is needed where that still holds, so that a list
+    // that moves on steadily regrows it only now and then.
+    bool Fold()
+    {
+        if (frames.empty()) {
+            return true;
+        }
+        int64_t low = frames.front();
+        int64_t high = frames.back();
+        if (windowLength > 0) {
+            low = std::min(low, windowFirst);
+            high = std::max(high, windowFirst + windowLength - 1);
+        }
+        uint64_t distinct = count + frames.size();
+        auto fits = [&](int64_t length) { return uint64_t(length) / 8 <= distinct * sizeof(int); };
+        if (!fits(high - low + 1)) {
+            return false;
+        }
+        int64_t grow = high - low + 1;
+        int64_t newLow = std::min(low, std::max(spanFirst, low - grow / 2));
+        int64_t newHigh = std::max(high, std::min(spanLast, high + grow / 2));
+        if (!fits(newHigh - newLow + 1)) {
+            newLow = low;
+            newHigh = high;
+        }
+        // Whole words from a multiple of 64 past the span's start, so that
+        // the old window's words copy over as they are.
+        newLow = spanFirst + (newLow - spanFirst) / wordBits * wordBits;
+        int64_t words = (newHigh - newLow) / wordBits + 1;
+        std::vector<uint64_t> grown(static_cast<size_t>(words), 0);
+        if (windowLength > 0) {
+            std::copy(bits.begin(), bits.end(), grown.begin() + (windowFirst - newLow) / wordBits);
+        }
+        bits.swap(grown);
+        windowFirst = newLow;
+        windowLength = words * wordBits;
+        std::vector<int> outside;
+        outside.swap(frames);
+        for (int frame : outside) {
+            Add(frame);
+        }
+        thinAt = fewest;
+        return true;
     }
 
     // Ascending, each once.
     std::vector<int> Finish()
     {
-        if (bits.empty() && !BitsFit()) {
-            SortUnique(frames);
-            return std::move(frames);
-        }
-        if (bits.empty()) {
-            ToBits();
-        }
+        SortUnique(frames);
         std::vector<int> sorted;
+        sorted.reserve(static_cast<size_t>(count) + frames.size());
+        auto outside = frames.begin();
         for (size_t word = 0; word < bits.size(); ++word) {
             for (uint64_t rest = bits[word]; rest != 0; rest &= rest - 1) {
-                int64_t at = static_cast<int64_t>(word * 64) + __builtin_ctzll(rest);
-                sorted.push_back(static_cast<int>(first + at));
+                int64_t at = static_cast<int64_t>(word) * wordBits + std::countr_zero(rest);
+                int frame = static_cast<int>(windowFirst + at);
+                for (; outside != frames.end() && *outside < frame; ++outside) {
+                    sorted.push_back(*outside);
+                }
+                sorted.push_back(frame);
             }
         }
+        sorted.insert(sorted.end(), outside, frames.end());
         std::vector<uint64_t>().swap(bits);
+        std::vector<int>().swap(frames);
         return sorted;
     }
 
-    int64_t first;
-    uint64_t length;
-    std::vector<int> frames;
+    int64_t spanFirst;
+    int64_t spanLast;
+    // The window: bits for [windowFirst, windowFirst + windowLength), of
+    // which count are set. Empty until the list first folds into it.
+    int64_t windowFirst = 0;
+    int64_t windowLength = 0;
+    std::vector<uint64_t> bits;
+    uint64_t count = 0;
+    std::vector<int> frames;  // outside the window
     size_t thinAt = fewest;
-    std::vector<uint64_t> bits;  // empty until the bits fit
 };
 
 // Copies a memo's bytes into the list's blocks.

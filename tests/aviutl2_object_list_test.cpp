@@ -234,6 +234,58 @@ TEST(ObjectList, AgreesWithAPlainChoiceOnRandomLists)
     }
 }
 
+// Lists whose frames move the window of bits about: each read gives the
+// frames a plain set does, and keeps no more than a list of them would, twice.
+TEST(ObjectList, FramesAsAPlainSetWhereverTheWindowMoves)
+{
+    constexpr int span = 3000000;
+    struct Case {
+        const char* name;
+        std::vector<int> entries;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* name, auto entry, int count) {
+        Case c{name, {}};
+        for (int n = 0; n < count; ++n) {
+            c.entries.push_back(entry(n));
+        }
+        cases.push_back(std::move(c));
+    };
+    std::mt19937 random(20261219);
+    add("descending from the span's end", [](int n) { return span - 1 - n; }, 400000);
+    add("ascending from its start", [](int n) { return n; }, 400000);
+    add("32,767 frames over and over", [](int n) { return n % 32767; }, 400000);
+    add("two clusters far apart", [](int n) { return n % 2 == 0 ? n / 2 % 40000 : span - 1 - n / 2 % 40000; },
+        400000);
+    add("the window first, then frames on both sides of it",
+        [](int n) { return n < 200000 ? 1500000 + n % 1000 : n % 2 == 0 ? n : span - n; }, 400000);
+    add("spread at random", [&](int) { return static_cast<int>(random() % span); }, 300000);
+    for (const Case& c : cases) {
+        std::string list;
+        for (int entry : c.entries) {
+            list += std::to_string(entry) + "\n";
+        }
+        std::vector<int> expected = c.entries;
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        TempDir dir;
+        ListFileHandle file;
+        ASSERT_EQ(ListFileOpenUtf8(dir.Write("a.ts.txt", list).c_str(), &file), ListOpen::Opened);
+        ObjectList read;
+        long long bytes;
+        {
+            AllocationPeak peak;
+            ReadObjectList(file, {0, 0, span - 1}, 0, span, &read);
+            bytes = peak.Bytes();
+        }
+        EXPECT_EQ(read.frames, expected) << c.name;
+        // The result itself, and at most as much again while reading: the
+        // list before it thins, or a window of bits as it grows.
+        long long floor = static_cast<long long>(FrameListMemo::capacity) * 64 + (1 << 18) * 4;
+        EXPECT_LT(bytes, static_cast<long long>(expected.size() * sizeof(int)) * 4 + floor) << c.name;
+    }
+}
+
 // What the command keeps grows with the distinct frames and their memos: a
 // list that only repeats itself costs what one line does.
 TEST(ObjectList, WhatIsKeptDoesNotGrowWithRepeatedLines)
