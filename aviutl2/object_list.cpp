@@ -28,7 +28,7 @@ struct OpenReader {
 // that names the same few frames again and again soon sets bits alone.
 struct FrameSet {
     // Below this many the list is never thinned out: a few hundred KB.
-    static constexpr size_t fewest = size_t{1} << 16;
+    static constexpr size_t neverThinBelow = size_t{1} << 16;
     static constexpr int64_t wordBits = 64;
 
     explicit FrameSet(const OBJECT_LAYER_FRAME& span) : spanFirst(span.start), spanLast(span.end) {}
@@ -45,15 +45,15 @@ struct FrameSet {
         }
         frames.push_back(frame);
         if (frames.size() >= thinAt) {
-            Thin();
+            SortAndFold();
         }
     }
 
-    void Thin()
+    void SortAndFold()
     {
         SortUnique(frames);
         if (!Fold()) {
-            thinAt = std::max(fewest, 2 * frames.size());
+            thinAt = std::max(neverThinBelow, 2 * frames.size());
         }
     }
 
@@ -100,7 +100,7 @@ struct FrameSet {
         for (int frame : outside) {
             Add(frame);
         }
-        thinAt = fewest;
+        thinAt = neverThinBelow;
         return true;
     }
 
@@ -136,37 +136,19 @@ struct FrameSet {
     std::vector<uint64_t> bits;
     uint64_t count = 0;
     std::vector<int> frames;  // outside the window
-    size_t thinAt = fewest;
+    size_t thinAt = neverThinBelow;
 };
 
-// Copies a memo's bytes into the list's blocks.
-ObjectList::Kept Store(ObjectList& list, const unsigned char* bytes, size_t size, bool cut)
+// The decodings' bits in FrameMemos::have.
+constexpr unsigned char Bit(Decoding decoding)
 {
-    if (ObjectList::blockSize - list.blockUsed < size) {
-        // Not zeroed: a block's pages are touched only as memos fill them.
-        // Owned before the list grows, which may fail.
-        std::unique_ptr<unsigned char[]> block(new unsigned char[ObjectList::blockSize]);
-        list.memoBlocks.push_back(std::move(block));
-        list.blockUsed = 0;
-    }
-    ObjectList::Kept kept{static_cast<uint32_t>(list.memoBlocks.size() - 1), static_cast<uint32_t>(list.blockUsed),
-                          static_cast<uint16_t>(size), cut};
-    std::memcpy(list.memoBlocks.back().get() + list.blockUsed, bytes, size);
-    list.blockUsed += size;
-    return kept;
+    return static_cast<unsigned char>(1u << static_cast<unsigned>(decoding));
 }
 
-const unsigned char* Bytes(const ObjectList& list, const ObjectList::Kept& kept)
-{
-    return list.memoBlocks[kept.block].get() + kept.at;
-}
-
-constexpr unsigned char asRead = 1;     // memo[0]
-constexpr unsigned char asShiftJis = 2;  // memo[1]
-
-// Keeps the memo for the frame under each decoding still wanted that the
-// frame has none for, where it is not empty there.
-void KeepMemo(ObjectList& list, int frame, const FrameListMemo& memo, MemoEncoding first, unsigned char wanted)
+// Keeps the memo for the frame under each decoding wanted that the frame has
+// none for, where it is not empty there. The list's own decoding, where it
+// has a mark, or UTF-8 is asRead.
+void KeepMemo(ObjectList& list, int frame, const FrameListMemo& memo, MemoEncoding asRead, unsigned char wanted)
 {
     auto found = list.memos.find(frame);
     unsigned char have = found == list.memos.end() ? 0 : found->second.have;
@@ -175,11 +157,12 @@ void KeepMemo(ObjectList& list, int frame, const FrameListMemo& memo, MemoEncodi
         return;  // settled
     }
     unsigned char got = 0;
-    if ((need & asRead) != 0 && MemoHasText(memo.bytes, memo.length, memo.cut, first)) {
-        got |= asRead;
+    if ((need & Bit(Decoding::AsRead)) != 0 && MemoHasText(memo.bytes, memo.length, memo.cut, asRead)) {
+        got |= Bit(Decoding::AsRead);
     }
-    if ((need & asShiftJis) != 0 && MemoHasText(memo.bytes, memo.length, memo.cut, MemoEncoding::ShiftJis)) {
-        got |= asShiftJis;
+    if ((need & Bit(Decoding::AsShiftJis)) != 0 &&
+        MemoHasText(memo.bytes, memo.length, memo.cut, MemoEncoding::ShiftJis)) {
+        got |= Bit(Decoding::AsShiftJis);
     }
     if (got == 0) {
         return;
@@ -187,36 +170,94 @@ void KeepMemo(ObjectList& list, int frame, const FrameListMemo& memo, MemoEncodi
     if (found == list.memos.end()) {
         found = list.memos.emplace(frame, ObjectList::FrameMemos{}).first;
     }
-    ObjectList::Kept kept = Store(list, memo.bytes, memo.length, memo.cut);
-    for (int n = 0; n < 2; ++n) {
-        if ((got & (1 << n)) != 0) {
-            found->second.memo[n] = kept;
+    MemoStore::Kept kept = list.store.Store(memo.bytes, memo.length, memo.cut);
+    for (Decoding decoding : {Decoding::AsRead, Decoding::AsShiftJis}) {
+        if ((got & Bit(decoding)) != 0) {
+            found->second.memo[static_cast<size_t>(decoding)] = kept;
         }
     }
     found->second.have |= got;
 }
 
 // Once a list without a mark is known not to be UTF-8, only the Shift_JIS
-// memos are kept.
+// memos count. Their bytes stay where they are: nothing is copied, so the
+// memory held does not grow.
 void DropUtf8Memos(ObjectList& list)
 {
-    ObjectList kept;
     for (auto at = list.memos.begin(); at != list.memos.end();) {
         ObjectList::FrameMemos& memos = at->second;
-        if ((memos.have & asShiftJis) == 0) {
+        if ((memos.have & Bit(Decoding::AsShiftJis)) == 0) {
             at = list.memos.erase(at);
             continue;
         }
-        ObjectList::Kept& memo = memos.memo[1];
-        memo = Store(kept, Bytes(list, memo), memo.size, memo.cut);
-        memos.have = asShiftJis;
+        memos.have = Bit(Decoding::AsShiftJis);
         ++at;
     }
-    list.memoBlocks = std::move(kept.memoBlocks);
-    list.blockUsed = kept.blockUsed;
 }
 
+// Which targets an entry may land in: the entries cut into pieces where any
+// target's begin or end, each piece with the targets over it. Lists run in
+// order mostly, so the piece of the entry before is tried first.
+struct Dispatch {
+    explicit Dispatch(const std::vector<ListTarget>& targets)
+    {
+        std::vector<int64_t> lows(targets.size());
+        std::vector<int64_t> highs(targets.size());
+        for (size_t k = 0; k < targets.size(); ++k) {
+            const ListTarget& target = targets[k];
+            lows[k] = std::max<int64_t>(0, target.shift);
+            highs[k] = std::min<int64_t>(int64_t{target.videoFrames} - 1,
+                                         target.shift + (int64_t{target.span.end} - target.span.start));
+            if (lows[k] <= highs[k]) {
+                starts.push_back(lows[k]);
+                starts.push_back(highs[k] + 1);
+            }
+        }
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        pieces.resize(starts.size());
+        for (size_t piece = 0; piece < starts.size(); ++piece) {
+            for (size_t k = 0; k < targets.size(); ++k) {
+                if (lows[k] <= starts[piece] && highs[k] >= starts[piece]) {
+                    pieces[piece].push_back(k);
+                }
+            }
+        }
+    }
+
+    // The targets over entry's piece; null for none.
+    const std::vector<size_t>* At(int64_t entry)
+    {
+        if (starts.empty() || entry < starts.front() || entry >= starts.back()) {
+            return nullptr;
+        }
+        if (entry < starts[last] || entry >= starts[last + 1]) {
+            last = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), entry) - starts.begin()) - 1;
+        }
+        return &pieces[last];
+    }
+
+    std::vector<int64_t> starts;
+    std::vector<std::vector<size_t>> pieces;
+    size_t last = 0;
+};
+
 }  // namespace
+
+MemoStore::Kept MemoStore::Store(const unsigned char* bytes, size_t size, bool cut)
+{
+    if (blockSize - used < size) {
+        // Not zeroed: a block's pages are touched only as memos fill them.
+        // Owned before the list of blocks grows, which may fail.
+        std::unique_ptr<unsigned char[]> block(new unsigned char[blockSize]);
+        blocks.push_back(std::move(block));
+        used = 0;
+    }
+    Kept kept{static_cast<uint32_t>(blocks.size() - 1), static_cast<uint32_t>(used), static_cast<uint16_t>(size), cut};
+    std::memcpy(blocks.back().get() + used, bytes, size);
+    used += size;
+    return kept;
+}
 
 void SortUnique(std::vector<int>& frames)
 {
@@ -224,52 +265,78 @@ void SortUnique(std::vector<int>& frames)
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
 }
 
-void ReadObjectList(ListFileHandle file, const OBJECT_LAYER_FRAME& span, int64_t shift, int videoFrames,
-                    ObjectList* list)
+void ReadObjectLists(ListFileHandle file, const std::vector<ListTarget>& targets, std::vector<ObjectList>* lists)
 {
     OpenReader open(file);
     FrameListReader& reader = open.reader;
+    lists->clear();
+    lists->resize(targets.size());
+    std::vector<FrameSet> kept;
+    kept.reserve(targets.size());
+    for (const ListTarget& target : targets) {
+        kept.emplace_back(target.span);
+    }
+    std::vector<int64_t> landed(targets.size(), 0);
+    Dispatch dispatch(targets);
     FrameListMemo memo;
-    FrameSet kept(span);
-    // Locals, which the calls to NextWithMemo cannot touch, stay in registers.
-    const int64_t first = span.start;
-    const int64_t last = span.end;
-    int64_t outside = 0;
+    int64_t entries = 0;
     // Whether the memos of a list without a byte-order mark are all UTF-8,
-    // those of frames outside the object too.
+    // those of frames outside every object too.
     bool allUtf8 = true;
     int32_t entry;
     while (reader.NextWithMemo(&entry, &memo)) {
+        ++entries;
         // A list with a byte-order mark says its encoding itself.
-        bool marked = reader.Utf16() || reader.Utf8Mark();
-        if (memo.length != 0 && allUtf8 && !marked && !MemoIsUtf8(memo.bytes, memo.length, memo.cut)) {
+        bool markSaysEncoding = reader.Utf16() || reader.Utf8Mark();
+        if (memo.length != 0 && allUtf8 && !markSaysEncoding && !MemoIsUtf8(memo.bytes, memo.length, memo.cut)) {
             allUtf8 = false;
-            DropUtf8Memos(*list);
+            for (ObjectList& list : *lists) {
+                DropUtf8Memos(list);
+            }
         }
-        int64_t frame;
-        if (!LandsInside(entry, first, last, shift, videoFrames, &frame)) {
-            ++outside;
+        const std::vector<size_t>* over = dispatch.At(entry);
+        if (over == nullptr) {
             continue;
         }
-        kept.Add(static_cast<int>(frame));
-        if (memo.length == 0) {
-            continue;
-        }
-        if (marked) {
-            KeepMemo(*list, static_cast<int>(frame), memo, reader.Utf16() ? MemoEncoding::Utf16 : MemoEncoding::Utf8,
-                     asRead);
-        } else {
-            KeepMemo(*list, static_cast<int>(frame), memo, MemoEncoding::Utf8,
-                     static_cast<unsigned char>((allUtf8 ? asRead : 0) | asShiftJis));
+        for (size_t k : *over) {
+            const ListTarget& target = targets[k];
+            int64_t frame;
+            if (!LandsInside(entry, target.span.start, target.span.end, target.shift, target.videoFrames, &frame)) {
+                continue;
+            }
+            ++landed[k];
+            kept[k].Add(static_cast<int>(frame));
+            if (memo.length == 0) {
+                continue;
+            }
+            if (markSaysEncoding) {
+                KeepMemo((*lists)[k], static_cast<int>(frame), memo,
+                         reader.Utf16() ? MemoEncoding::Utf16 : MemoEncoding::Utf8, Bit(Decoding::AsRead));
+            } else {
+                KeepMemo((*lists)[k], static_cast<int>(frame), memo, MemoEncoding::Utf8,
+                         static_cast<unsigned char>((allUtf8 ? Bit(Decoding::AsRead) : 0) | Bit(Decoding::AsShiftJis)));
+            }
         }
     }
-    list->frames = kept.Finish();
-    list->outside = outside;
-    list->readFailed = reader.ReadFailed();
-    bool marked = reader.Utf16() || reader.Utf8Mark();
-    list->encoding = reader.Utf16()               ? MemoEncoding::Utf16
-                     : marked || allUtf8          ? MemoEncoding::Utf8
-                                                  : MemoEncoding::ShiftJis;
+    bool markSaysEncoding = reader.Utf16() || reader.Utf8Mark();
+    MemoEncoding encoding = reader.Utf16()                  ? MemoEncoding::Utf16
+                            : markSaysEncoding || allUtf8 ? MemoEncoding::Utf8
+                                                          : MemoEncoding::ShiftJis;
+    for (size_t k = 0; k < targets.size(); ++k) {
+        ObjectList& list = (*lists)[k];
+        list.frames = kept[k].Finish();
+        list.outside = entries - landed[k];
+        list.readFailed = reader.ReadFailed();
+        list.encoding = encoding;
+    }
+}
+
+void ReadObjectList(ListFileHandle file, const OBJECT_LAYER_FRAME& span, int64_t shift, int videoFrames,
+                    ObjectList* list)
+{
+    std::vector<ObjectList> lists;
+    ReadObjectLists(file, {{span, shift, videoFrames}}, &lists);
+    *list = std::move(lists[0]);
 }
 
 void FrameMemo(const ObjectList& list, int frame, std::wstring* memo)
@@ -280,11 +347,11 @@ void FrameMemo(const ObjectList& list, int frame, std::wstring* memo)
         return;
     }
     // Shift_JIS only ever for a list without a mark.
-    int which = list.encoding == MemoEncoding::ShiftJis ? 1 : 0;
+    Decoding decoding = list.encoding == MemoEncoding::ShiftJis ? Decoding::AsShiftJis : Decoding::AsRead;
     const ObjectList::FrameMemos& memos = found->second;
-    if ((memos.have & (1 << which)) == 0) {
+    if ((memos.have & Bit(decoding)) == 0) {
         return;
     }
-    const ObjectList::Kept& kept = memos.memo[which];
-    MemoTextInto(Bytes(list, kept), kept.size, kept.cut, list.encoding, memo);
+    const MemoStore::Kept& kept = memos.memo[static_cast<size_t>(decoding)];
+    MemoTextInto(list.store.Bytes(kept), kept.size, kept.cut, list.encoding, memo);
 }

@@ -1,14 +1,16 @@
-// What one video object's list gives: the timeline frames it names inside
-// the object and the video, ascending, each once, and the memo each gets
-// (memo.h): the first in the list's order that is not empty.
+// What a video's list gives each object that plays the video: the timeline
+// frames it names inside the object and the video, ascending, each once, and
+// the memo each gets (memo.h): the first in the list's order that is not
+// empty. The list is read once for every object that plays the video.
 //
 // What is kept grows with the distinct frames kept and their memos, not with
 // the list's lines. Repeated frames are dropped as the list is read: the
-// frames are sorted and thinned out whenever they have doubled, or set as a
-// bit each over the object's span once those bits take no more room. A
-// frame keeps the bytes of one memo, or, in a list without a byte-order mark
-// while its encoding is still open, of one memo under each decoding it may
-// end up with; a line repeating a frame whose memo is settled keeps nothing.
+// frames are sorted and thinned out whenever they have doubled, and set as a
+// bit each over a window of the object's span wherever those bits take no
+// more room. A frame keeps the bytes of one memo, or, in a list without a
+// byte-order mark while its encoding is still open, of one memo under each
+// decoding it may end up with; a line repeating a frame whose memo is
+// settled keeps nothing.
 #pragma once
 
 #include <cstddef>
@@ -22,37 +24,61 @@
 #include "list_file.h"
 #include "memo.h"
 
-struct ObjectList {
-    std::vector<int> frames;
-    int64_t outside = 0;  // entries outside the object or the video
-    bool readFailed = false;
-    MemoEncoding encoding = MemoEncoding::Utf8;
-
-    // A memo's bytes as the reader kept them, in a block of memoBlocks.
+// Memo bytes as the reader kept them, in blocks filled one after another,
+// so that what is kept is never copied as it grows.
+struct MemoStore {
     struct Kept {
         uint32_t block;
         uint32_t at;
         uint16_t size;  // at most FrameListMemo::capacity
         bool cut;
     };
-    // For a frame: [0] in the list's encoding, or as UTF-8 in a list
-    // without a mark; [1] as Shift_JIS in a list without a mark. have: a
-    // bit for each.
+    static constexpr size_t blockSize = size_t{1} << 18;
+
+    // Allocates, and so may throw.
+    Kept Store(const unsigned char* bytes, size_t size, bool cut);
+    const unsigned char* Bytes(const Kept& kept) const { return blocks[kept.block].get() + kept.at; }
+
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    size_t used = blockSize;  // of the last block
+};
+
+// The two decodings a memo of a list without a byte-order mark may end up
+// with; a list with one has only the first, its own.
+enum class Decoding : unsigned char {
+    AsRead,     // the list's encoding, or UTF-8 where no mark says it
+    AsShiftJis,
+};
+
+struct ObjectList {
+    std::vector<int> frames;
+    int64_t outside = 0;  // entries outside the object or the video
+    bool readFailed = false;
+    MemoEncoding encoding = MemoEncoding::Utf8;
+
+    // A frame's memo under each decoding, where have holds its bit.
     struct FrameMemos {
-        Kept memo[2];
+        MemoStore::Kept memo[2];
         unsigned char have;
     };
     std::unordered_map<int, FrameMemos> memos;
-    // Filled one after another, so that what is kept is never copied as
-    // it grows.
-    static constexpr size_t blockSize = size_t{1} << 18;
-    std::vector<std::unique_ptr<unsigned char[]>> memoBlocks;
-    size_t blockUsed = blockSize;
+    MemoStore store;
 };
 
-// Reads an opened list, and closes it whatever ends the read, running out of
-// memory included. Entry n lands on span.start + n - shift; entries from
-// videoFrames on are not the video's. Allocates, and so may throw.
+// One object that plays the list's video: entry n lands on span.start + n -
+// shift; entries from videoFrames on are not the video's.
+struct ListTarget {
+    OBJECT_LAYER_FRAME span;
+    int64_t shift;
+    int videoFrames;
+};
+
+// Reads an opened list once, into lists[k] for targets[k], and closes it
+// whatever ends the read, running out of memory included. Allocates, and so
+// may throw.
+void ReadObjectLists(ListFileHandle file, const std::vector<ListTarget>& targets, std::vector<ObjectList>* lists);
+
+// The same for one object.
 void ReadObjectList(ListFileHandle file, const OBJECT_LAYER_FRAME& span, int64_t shift, int videoFrames,
                     ObjectList* list);
 
