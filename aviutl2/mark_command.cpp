@@ -171,7 +171,24 @@ bool HasMemo(EDIT_SECTION* edit, int frame)
     return memo != nullptr && memo[0] != L'\0';
 }
 
-void MarkVideo(Pass& pass, OBJECT_HANDLE handle)
+// A video object the command visited: why it was skipped, or where its
+// list's entries land, until its video's list has been read.
+struct Visit {
+    Video video;
+    bool skipped = false;
+    std::wstring path;     // of the video, or of the list
+    std::wstring problem;  // where skipped
+    std::string file;      // the list's video, UTF-8
+    ListTarget target{};
+    std::wstring videoRate;
+    std::wstring sceneRate;
+    ListOpen open = ListOpen::Opened;
+    ObjectList list;
+};
+
+// Asks the editor about one video object and places it; a skip is told
+// later, in the order visited.
+void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visits)
 {
     EDIT_SECTION* edit = pass.edit;
     CONFIG_HANDLE* config = pass.host.config;
@@ -179,17 +196,23 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE handle)
     FrameRate scene{edit->info->rate, edit->info->scale};
     VideoObject object = ReadVideoObject(edit, handle);
     const OBJECT_LAYER_FRAME& span = object.span;
-    Video video{WideNumber(int64_t{span.layer} + 1), WideNumber(int64_t{span.start} + 1)};
+    Visit& visit = visits->emplace_back();
+    visit.video = {WideNumber(int64_t{span.layer} + 1), WideNumber(int64_t{span.start} + 1)};
+    auto skip = [&](std::wstring path, std::wstring text) {
+        visit.skipped = true;
+        visit.path = std::move(path);
+        visit.problem = std::move(text);
+    };
 
     const std::string file = object.file.value_or(std::string());
     bool validFile = false;
     std::wstring videoName = WideFromUtf8(file.c_str(), &validFile);
     if (file.empty() || !validFile) {
-        Problem(pass, video, file.empty() ? L"?" : videoName, Say(config, Text::SkipFileName));
+        skip(file.empty() ? L"?" : videoName, Say(config, Text::SkipFileName));
         return;
     }
     if (!IsFullPath(file.c_str())) {
-        Problem(pass, video, videoName, Say(config, Text::SkipNotFullPath));
+        skip(videoName, Say(config, Text::SkipNotFullPath));
         return;
     }
 
@@ -201,48 +224,90 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE handle)
         facts = {true, {info.rate, info.scale}, info.frame_num};
     }
     Placement placement = PlaceObject(object, scene, facts);
-    // Rates known to be above 0 once placed, or refused for the video's.
-    std::wstring videoRate;
-    std::wstring sceneRate;
     if (placement.skip == Skip::None) {
         // Equal, so their fractions would say nothing.
-        videoRate = FpsText(facts.rate.rate, facts.rate.scale);
-        sceneRate = FpsText(scene.rate, scene.scale);
+        visit.videoRate = FpsText(facts.rate.rate, facts.rate.scale);
+        visit.sceneRate = FpsText(scene.rate, scene.scale);
     } else if (placement.skip == Skip::OtherRate) {
-        RateTexts(config, facts.rate, scene, &videoRate, &sceneRate);
+        // Rates known to be above 0, refused for the video's.
+        RateTexts(config, facts.rate, scene, &visit.videoRate, &visit.sceneRate);
     }
     if (placement.skip != Skip::None) {
         ControlAbove control = object.controls.reaching.value_or(ControlAbove{0, 0});
-        Problem(pass, video, videoName,
-                Say(config, SkipText(placement.skip),
-                    {{L"video_rate", videoRate},
-                     {L"scene_rate", sceneRate},
-                     {L"control_layer", WideNumber(int64_t{control.layer} + 1)},
-                     {L"control_frame", WideNumber(int64_t{control.start} + 1)}}));
+        skip(videoName, Say(config, SkipText(placement.skip),
+                            {{L"video_rate", visit.videoRate},
+                             {L"scene_rate", visit.sceneRate},
+                             {L"control_layer", WideNumber(int64_t{control.layer} + 1)},
+                             {L"control_frame", WideNumber(int64_t{control.start} + 1)}}));
         return;
     }
+    visit.path = videoName + L".txt";
+    visit.file = file;
+    visit.target = {span, placement.shift, facts.frames};
+}
 
-    std::wstring listName = videoName + L".txt";
-    ListFileHandle listFile;
-    switch (ListFileOpenUtf8((file + ".txt").c_str(), &listFile)) {
+// Reads each video's list once, for every visit that plays the video.
+void ReadLists(std::vector<Visit>& visits)
+{
+    std::vector<size_t> order;
+    for (size_t n = 0; n < visits.size(); ++n) {
+        if (!visits[n].skipped) {
+            order.push_back(n);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return visits[a].file < visits[b].file; });
+    std::vector<ListTarget> targets;
+    std::vector<ObjectList> lists;
+    for (size_t begin = 0; begin < order.size();) {
+        size_t end = begin;
+        targets.clear();
+        while (end < order.size() && visits[order[end]].file == visits[order[begin]].file) {
+            targets.push_back(visits[order[end]].target);
+            ++end;
+        }
+        ListFileHandle listFile;
+        ListOpen open = ListFileOpenUtf8((visits[order[begin]].file + ".txt").c_str(), &listFile);
+        if (open == ListOpen::Opened) {
+            ReadObjectLists(listFile, targets, &lists);
+        }
+        for (size_t n = begin; n < end; ++n) {
+            Visit& visit = visits[order[n]];
+            visit.open = open;
+            if (open == ListOpen::Opened) {
+                visit.list = std::move(lists[n - begin]);
+            }
+        }
+        begin = end;
+    }
+}
+
+// Marks what one visit's list gives, or tells why not.
+void MarkVisit(Pass& pass, Visit& visit)
+{
+    EDIT_SECTION* edit = pass.edit;
+    CONFIG_HANDLE* config = pass.host.config;
+    if (visit.skipped) {
+        Problem(pass, visit.video, visit.path, visit.problem);
+        return;
+    }
+    switch (visit.open) {
     case ListOpen::Opened:
         break;
     case ListOpen::Missing:
-        Problem(pass, video, listName, Say(config, Text::ListMissing));
+        Problem(pass, visit.video, visit.path, Say(config, Text::ListMissing));
         return;
     case ListOpen::Busy:
-        Problem(pass, video, listName, Say(config, Text::ListBusy));
+        Problem(pass, visit.video, visit.path, Say(config, Text::ListBusy));
         return;
     case ListOpen::Failed:
-        Problem(pass, video, listName, Say(config, Text::ListCannotOpen));
+        Problem(pass, visit.video, visit.path, Say(config, Text::ListCannotOpen));
         return;
     }
-    ObjectList list;
-    ReadObjectList(listFile, span, placement.shift, facts.frames, &list);
-
-    std::vector<int> added;
-    // Room first, so that a frame marked is always a frame remembered.
-    added.reserve(list.frames.size());
+    ObjectList& list = visit.list;
+    // The frames marked now stay in list.frames, the rest dropped, and
+    // join those marked before: no copy of them is made.
+    size_t kept = 0;
     int alreadyMarked = 0;
     std::wstring memo;
     for (int frame : list.frames) {
@@ -252,34 +317,47 @@ void MarkVideo(Pass& pass, OBJECT_HANDLE handle)
         }
         FrameMemo(list, frame, &memo);
         edit->set_mark_frame(frame, memo.c_str());
-        added.push_back(frame);
+        list.frames[kept++] = frame;
         ++pass.report->marked;
     }
-    int newMarks = static_cast<int>(added.size());
-    size_t before = pass.marked.size();
-    pass.marked.insert(pass.marked.end(), added.begin(), added.end());
-    std::inplace_merge(pass.marked.begin(), pass.marked.begin() + static_cast<ptrdiff_t>(before), pass.marked.end());
+    list.frames.resize(kept);
+    int newMarks = static_cast<int>(kept);
+    if (pass.marked.empty()) {
+        pass.marked.swap(list.frames);
+    } else if (kept > 0) {
+        size_t before = pass.marked.size();
+        pass.marked.insert(pass.marked.end(), list.frames.begin(), list.frames.end());
+        std::inplace_merge(pass.marked.begin(), pass.marked.begin() + static_cast<ptrdiff_t>(before),
+                           pass.marked.end());
+    }
 
     std::wstring counts = Say(config, Text::LogCounts,
                               {{L"marked", WideNumber(newMarks)},
                                {L"already", WideNumber(alreadyMarked)},
                                {L"outside", WideNumber(list.outside)},
-                               {L"video_rate", videoRate},
-                               {L"scene_rate", sceneRate}});
-    if (!list.readFailed) {
-        LogVideo(pass, false, ObjectText(pass, video, listName), counts);
+                               {L"video_rate", visit.videoRate},
+                               {L"scene_rate", visit.sceneRate}});
+    bool readFailed = list.readFailed;
+    // What was kept of the list goes as soon as it has been used.
+    visit.list = ObjectList();
+    if (!readFailed) {
+        LogVideo(pass, false, ObjectText(pass, visit.video, visit.path), counts);
         return;
     }
-    Problem(pass, video, listName, Say(config, Text::ListReadFailed), counts + L" ");
+    Problem(pass, visit.video, visit.path, Say(config, Text::ListReadFailed), counts + L" ");
 }
 
-void MarkObject(Pass& pass, OBJECT_HANDLE object)
+void MarkObject(Pass& pass, OBJECT_HANDLE object, std::vector<Visit>* visits)
 {
     if (pass.edit->count_object_effect(object, effectVideo) > 0) {
-        MarkVideo(pass, object);
+        PlaceVideoObject(pass, object, visits);
     }
 }
 
+void VisitObjects(Pass& pass, CommandScope scope, std::vector<Visit>* visits);
+
+// Every video object first, then each video's list once, then the marks, in
+// the order the objects were visited.
 void MarkAll(Pass& pass, CommandScope scope)
 {
     EDIT_SECTION* edit = pass.edit;
@@ -292,11 +370,22 @@ void MarkAll(Pass& pass, CommandScope scope)
         SortUnique(pass.marked);
     }
 
+    std::vector<Visit> visits;
+    VisitObjects(pass, scope, &visits);
+    ReadLists(visits);
+    for (Visit& visit : visits) {
+        MarkVisit(pass, visit);
+    }
+}
+
+void VisitObjects(Pass& pass, CommandScope scope, std::vector<Visit>* visits)
+{
+    EDIT_SECTION* edit = pass.edit;
     if (scope == CommandScope::Selected) {
         int selected = edit->get_selected_object_num();
         if (selected <= 0) {
             if (OBJECT_HANDLE focus = edit->get_focus_object()) {
-                MarkObject(pass, focus);
+                MarkObject(pass, focus, visits);
             }
         }
         for (int n = 0; n < selected; ++n) {
@@ -304,7 +393,7 @@ void MarkAll(Pass& pass, CommandScope scope)
             if (object == nullptr) {
                 break;
             }
-            MarkObject(pass, object);
+            MarkObject(pass, object, visits);
         }
         return;
     }
@@ -318,7 +407,7 @@ void MarkAll(Pass& pass, CommandScope scope)
             if (span.end < frame) {
                 break;
             }
-            MarkObject(pass, object);
+            MarkObject(pass, object, visits);
             if (span.end == INT_MAX) {
                 break;
             }

@@ -804,6 +804,43 @@ TEST_F(Scene, FindObjectHandingBackAnObjectBeforeTheFrameAsked)
     EXPECT_EQ(report.videos, 1);
 }
 
+// A recording cut into pieces is read once for the whole command, each piece
+// taking the frames and memos it shows; where two overlap, the first visited
+// gives its memo.
+TEST_F(Scene, ARecordingCutInPiecesIsReadOnce)
+{
+    std::string file = Video("cut.ts", "2 two\n12 twelve\n22 twenty-two\n35 far\n");
+    auto piece = [&](int layer, int start, int end, double from) {
+        FakeObject object{layer, start, end, true, file};
+        char position[64];
+        std::snprintf(position, sizeof position, "%.3f,%.3f,再生範囲,0", from, from + (end - start + 1) / 30.0);
+        object.position = position;
+        return object;
+    };
+    // Video frames 0-9 at 0, 20-29 at 100, and 10-29 on layer 2 over 200-219.
+    scene.objects = {piece(0, 0, 9, 0.0), piece(0, 100, 109, 20 / 30.0), piece(1, 200, 219, 10 / 30.0),
+                     piece(1, 300, 319, 10 / 30.0)};
+    scene.objects[3].position = scene.objects[2].position;
+    scene.objects.push_back(piece(2, 300, 319, 10 / 30.0));
+    scene.objects.back().file = Video("other.ts", "12 other\n");
+    scene.info.layer_max = 2;
+    long reads;
+    CommandReport report;
+    {
+        FailingReads counting(neverFail);
+        report = Run(CommandScope::Scene);
+        reads = counting.ReadsFromTheStart();
+    }
+    EXPECT_EQ(reads, 2);  // cut.ts's list and other.ts's
+    EXPECT_TRUE(report.problems.empty());
+    EXPECT_EQ(scene.marks, (std::map<int, std::wstring>{{2, L"two"},
+                                                        {102, L"twenty-two"},
+                                                        {202, L"twelve"},
+                                                        {212, L"twenty-two"},
+                                                        {302, L"twelve"},
+                                                        {312, L"twenty-two"}}));
+}
+
 TEST_F(Scene, SceneCommandVisitsEveryLayerAndSaysWhatWentWrong)
 {
     std::string missing = Video("missing.ts", std::nullopt);

@@ -12,12 +12,14 @@ namespace {
 bool armed = false;
 off_t failOffset;
 off_t interruptOffset;
+long readsFromTheStart = 0;
 
 }  // namespace
 
 FailingReads::FailingReads(off_t failAt, off_t interruptAt)
 {
     armed = true;
+    readsFromTheStart = 0;
     failOffset = failAt;
     interruptOffset = interruptAt;
 }
@@ -25,6 +27,11 @@ FailingReads::FailingReads(off_t failAt, off_t interruptAt)
 FailingReads::~FailingReads()
 {
     armed = false;
+}
+
+long FailingReads::ReadsFromTheStart() const
+{
+    return readsFromTheStart;
 }
 
 extern "C" ssize_t __wrap_read(int fd, void* buffer, size_t size)
@@ -35,6 +42,7 @@ extern "C" ssize_t __wrap_read(int fd, void* buffer, size_t size)
     if (at < 0) {
         return __real_read(fd, buffer, size);
     }
+    readsFromTheStart += at == 0 ? 1 : 0;
     if (at == interruptOffset) {
         interruptOffset = -1;
         errno = EINTR;

@@ -15,6 +15,10 @@ struct FailingReads {
     ~FailingReads();
     FailingReads(const FailingReads&) = delete;
     FailingReads& operator=(const FailingReads&) = delete;
+
+    // How many reads of a regular file began at its start since: once for
+    // each time a file was read from its beginning.
+    long ReadsFromTheStart() const;
 };
 
 // Never fails: an interruption alone.
