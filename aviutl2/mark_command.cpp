@@ -324,6 +324,9 @@ void MarkVisit(Pass& pass, Visit& visit)
     int newMarks = static_cast<int>(kept);
     if (pass.marked.empty()) {
         pass.marked.swap(list.frames);
+    } else if (kept > 0 && pass.marked.back() < list.frames.front()) {
+        // Objects laid end to end, as the pieces of a recording are.
+        pass.marked.insert(pass.marked.end(), list.frames.begin(), list.frames.end());
     } else if (kept > 0) {
         size_t before = pass.marked.size();
         pass.marked.insert(pass.marked.end(), list.frames.begin(), list.frames.end());

@@ -27,22 +27,38 @@ struct OpenReader {
 // would as a list; so what is kept grows with the distinct frames, and a list
 // that names the same few frames again and again soon sets bits alone.
 struct FrameSet {
-    // Below this many the list is never thinned out: a few hundred KB.
+    // Below this many the list is never thinned out on a long span: a few
+    // hundred KB.
     static constexpr size_t neverThinBelow = size_t{1} << 16;
     static constexpr int64_t wordBits = 64;
 
-    explicit FrameSet(const OBJECT_LAYER_FRAME& span) : spanFirst(span.start), spanLast(span.end) {}
+    explicit FrameSet(const OBJECT_LAYER_FRAME& span)
+        : spanFirst(span.start),
+          spanLast(span.end),
+          // A short span's bits take no more room than a few frames: the
+          // first thinning comes once the list is as large as they are.
+          firstThinning(static_cast<size_t>(
+              std::clamp<int64_t>((int64_t{span.end} - span.start + 1) / 32, 64, int64_t{neverThinBelow}))),
+          thinAt(firstThinning)
+    {
+    }
 
     void Add(int frame)
     {
-        int64_t at = int64_t{frame} - windowFirst;
-        if (at >= 0 && at < windowLength) {
+        // One compare for the window: below its start wraps past its end.
+        auto at = static_cast<uint64_t>(int64_t{frame} - windowFirst);
+        if (at < windowLength) {
             uint64_t& word = bits[static_cast<size_t>(at / wordBits)];
             uint64_t bit = uint64_t{1} << (at % wordBits);
-            count += (word & bit) == 0 ? 1 : 0;
+            count += (word & bit) == 0;
             word |= bit;
             return;
         }
+        AddOutside(frame);
+    }
+
+    [[gnu::noinline]] void AddOutside(int frame)
+    {
         frames.push_back(frame);
         if (frames.size() >= thinAt) {
             SortAndFold();
@@ -53,14 +69,14 @@ struct FrameSet {
     {
         SortUnique(frames);
         if (!Fold()) {
-            thinAt = std::max(neverThinBelow, 2 * frames.size());
+            thinAt = std::max(firstThinning, 2 * frames.size());
         }
     }
 
     // Takes the list into the window, grown to hold both, where its bits
     // take no more room than the distinct frames would as a list. The window
-    // grows to twice what is needed where that still holds, so that a list
-    // that moves on steadily regrows it only now and then.
+    // grows as far as that allows, about both ends, so that a list that
+    // moves on steadily regrows it only now and then.
     bool Fold()
     {
         if (frames.empty()) {
@@ -70,37 +86,45 @@ struct FrameSet {
         int64_t high = frames.back();
         if (windowLength > 0) {
             low = std::min(low, windowFirst);
-            high = std::max(high, windowFirst + windowLength - 1);
+            high = std::max(high, windowFirst + static_cast<int64_t>(windowLength) - 1);
         }
         uint64_t distinct = count + frames.size();
-        auto fits = [&](int64_t length) { return uint64_t(length) / 8 <= distinct * sizeof(int); };
-        if (!fits(high - low + 1)) {
+        // Bits that take at most what the distinct frames would as ints.
+        int64_t room = static_cast<int64_t>(std::min<uint64_t>(distinct * sizeof(int) * 8, uint64_t{1} << 40));
+        int64_t needed = high - low + 1;
+        if (needed > room) {
             return false;
         }
-        int64_t grow = high - low + 1;
-        int64_t newLow = std::min(low, std::max(spanFirst, low - grow / 2));
-        int64_t newHigh = std::max(high, std::min(spanLast, high + grow / 2));
-        if (!fits(newHigh - newLow + 1)) {
-            newLow = low;
-            newHigh = high;
+        int64_t extra = std::min(room, spanLast - spanFirst + 1) - needed;
+        int64_t newLow = low - extra / 2;
+        int64_t newHigh = high + (extra - extra / 2);
+        if (newLow < spanFirst) {
+            newHigh = std::min(spanLast, newHigh + (spanFirst - newLow));
+            newLow = spanFirst;
         }
+        if (newHigh > spanLast) {
+            newLow = std::max(spanFirst, newLow - (newHigh - spanLast));
+            newHigh = spanLast;
+        }
+        newLow = std::min(newLow, low);
+        newHigh = std::max(newHigh, high);
         // Whole words from a multiple of 64 past the span's start, so that
         // the old window's words copy over as they are.
         newLow = spanFirst + (newLow - spanFirst) / wordBits * wordBits;
         int64_t words = (newHigh - newLow) / wordBits + 1;
         std::vector<uint64_t> grown(static_cast<size_t>(words), 0);
         if (windowLength > 0) {
-            std::copy(bits.begin(), bits.end(), grown.begin() + (windowFirst - newLow) / wordBits);
+            std::copy(bits.begin(), bits.end(), grown.begin() + static_cast<ptrdiff_t>((windowFirst - newLow) / wordBits));
         }
         bits.swap(grown);
         windowFirst = newLow;
-        windowLength = words * wordBits;
+        windowLength = static_cast<uint64_t>(words * wordBits);
         std::vector<int> outside;
         outside.swap(frames);
         for (int frame : outside) {
             Add(frame);
         }
-        thinAt = neverThinBelow;
+        thinAt = firstThinning;
         return true;
     }
 
@@ -132,11 +156,12 @@ struct FrameSet {
     // The window: bits for [windowFirst, windowFirst + windowLength), of
     // which count are set. Empty until the list first folds into it.
     int64_t windowFirst = 0;
-    int64_t windowLength = 0;
+    uint64_t windowLength = 0;
     std::vector<uint64_t> bits;
     uint64_t count = 0;
     std::vector<int> frames;  // outside the window
-    size_t thinAt = neverThinBelow;
+    size_t firstThinning;
+    size_t thinAt;
 };
 
 // The decodings' bits in FrameMemos::have.
@@ -265,34 +290,104 @@ void SortUnique(std::vector<int>& frames)
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
 }
 
-void ReadObjectLists(ListFileHandle file, const std::vector<ListTarget>& targets, std::vector<ObjectList>* lists)
-{
-    OpenReader open(file);
-    FrameListReader& reader = open.reader;
-    lists->clear();
-    lists->resize(targets.size());
-    std::vector<FrameSet> kept;
-    kept.reserve(targets.size());
-    for (const ListTarget& target : targets) {
-        kept.emplace_back(target.span);
-    }
-    std::vector<int64_t> landed(targets.size(), 0);
-    Dispatch dispatch(targets);
+namespace {
+
+// What one reading of a list shares between its objects: the reader, the
+// entry's memo, and what is known of the list's encoding.
+struct ListRead {
+    FrameListReader& reader;
+    std::vector<ObjectList>& lists;
     FrameListMemo memo;
-    int64_t entries = 0;
     // Whether the memos of a list without a byte-order mark are all UTF-8,
     // those of frames outside every object too.
     bool allUtf8 = true;
-    int32_t entry;
-    while (reader.NextWithMemo(&entry, &memo)) {
-        ++entries;
-        // A list with a byte-order mark says its encoding itself.
-        bool markSaysEncoding = reader.Utf16() || reader.Utf8Mark();
-        if (memo.length != 0 && allUtf8 && !markSaysEncoding && !MemoIsUtf8(memo.bytes, memo.length, memo.cut)) {
+
+    // A list with a byte-order mark says its encoding itself.
+    bool MarkSaysEncoding() const { return reader.Utf16() || reader.Utf8Mark(); }
+
+    // Once for each memo that is not empty, before it is kept.
+    void SeeMemo()
+    {
+        if (allUtf8 && !MarkSaysEncoding() && !MemoIsUtf8(memo.bytes, memo.length, memo.cut)) {
             allUtf8 = false;
-            for (ObjectList& list : *lists) {
+            for (ObjectList& list : lists) {
                 DropUtf8Memos(list);
             }
+        }
+    }
+
+    void Keep(size_t k, int64_t frame)
+    {
+        if (MarkSaysEncoding()) {
+            KeepMemo(lists[k], static_cast<int>(frame), memo, reader.Utf16() ? MemoEncoding::Utf16 : MemoEncoding::Utf8,
+                     Bit(Decoding::AsRead));
+        } else {
+            KeepMemo(lists[k], static_cast<int>(frame), memo, MemoEncoding::Utf8,
+                     static_cast<unsigned char>((allUtf8 ? Bit(Decoding::AsRead) : 0) | Bit(Decoding::AsShiftJis)));
+        }
+    }
+};
+
+// The list for one object: its bounds and its window of bits in locals,
+// which the calls to NextWithMemo cannot touch, so that they stay in
+// registers. Gives the entries read, and those landed in *landed.
+int64_t ReadForOne(ListRead& read, const ListTarget& target, FrameSet& set, int64_t* landed)
+{
+    const int64_t first = target.span.start;
+    const int64_t last = target.span.end;
+    const int64_t shift = target.shift;
+    const int64_t videoFrames = target.videoFrames;
+    int64_t windowFirst = set.windowFirst;
+    uint64_t windowLength = set.windowLength;
+    uint64_t* bits = set.bits.data();
+    uint64_t count = set.count;
+    int64_t entries = 0;
+    int64_t inside = 0;
+    int32_t entry;
+    while (read.reader.NextWithMemo(&entry, &read.memo)) {
+        ++entries;
+        if (read.memo.length != 0) {
+            read.SeeMemo();
+        }
+        int64_t frame;
+        if (!LandsInside(entry, first, last, shift, videoFrames, &frame)) {
+            continue;
+        }
+        ++inside;
+        auto at = static_cast<uint64_t>(frame - windowFirst);
+        if (at < windowLength) {
+            uint64_t& word = bits[at / FrameSet::wordBits];
+            uint64_t bit = uint64_t{1} << (at % FrameSet::wordBits);
+            count += (word & bit) == 0;
+            word |= bit;
+        } else {
+            set.count = count;
+            set.AddOutside(static_cast<int>(frame));
+            windowFirst = set.windowFirst;
+            windowLength = set.windowLength;
+            bits = set.bits.data();
+            count = set.count;
+        }
+        if (read.memo.length != 0) {
+            read.Keep(0, frame);
+        }
+    }
+    set.count = count;
+    *landed = inside;
+    return entries;
+}
+
+// The list for several objects, each entry handed to those over it.
+int64_t ReadForMany(ListRead& read, const std::vector<ListTarget>& targets, std::vector<FrameSet>& sets,
+                    std::vector<int64_t>& landed)
+{
+    Dispatch dispatch(targets);
+    int64_t entries = 0;
+    int32_t entry;
+    while (read.reader.NextWithMemo(&entry, &read.memo)) {
+        ++entries;
+        if (read.memo.length != 0) {
+            read.SeeMemo();
         }
         const std::vector<size_t>* over = dispatch.At(entry);
         if (over == nullptr) {
@@ -305,26 +400,41 @@ void ReadObjectLists(ListFileHandle file, const std::vector<ListTarget>& targets
                 continue;
             }
             ++landed[k];
-            kept[k].Add(static_cast<int>(frame));
-            if (memo.length == 0) {
-                continue;
-            }
-            if (markSaysEncoding) {
-                KeepMemo((*lists)[k], static_cast<int>(frame), memo,
-                         reader.Utf16() ? MemoEncoding::Utf16 : MemoEncoding::Utf8, Bit(Decoding::AsRead));
-            } else {
-                KeepMemo((*lists)[k], static_cast<int>(frame), memo, MemoEncoding::Utf8,
-                         static_cast<unsigned char>((allUtf8 ? Bit(Decoding::AsRead) : 0) | Bit(Decoding::AsShiftJis)));
+            sets[k].Add(static_cast<int>(frame));
+            if (read.memo.length != 0) {
+                read.Keep(k, frame);
             }
         }
     }
-    bool markSaysEncoding = reader.Utf16() || reader.Utf8Mark();
-    MemoEncoding encoding = reader.Utf16()                  ? MemoEncoding::Utf16
-                            : markSaysEncoding || allUtf8 ? MemoEncoding::Utf8
-                                                          : MemoEncoding::ShiftJis;
+    return entries;
+}
+
+}  // namespace
+
+void ReadObjectLists(ListFileHandle file, const std::vector<ListTarget>& targets, std::vector<ObjectList>* lists)
+{
+    OpenReader open(file);
+    lists->clear();
+    if (targets.empty()) {
+        return;
+    }
+    lists->resize(targets.size());
+    std::vector<FrameSet> sets;
+    sets.reserve(targets.size());
+    for (const ListTarget& target : targets) {
+        sets.emplace_back(target.span);
+    }
+    std::vector<int64_t> landed(targets.size(), 0);
+    ListRead read{open.reader, *lists, {}};
+    int64_t entries = targets.size() == 1 ? ReadForOne(read, targets[0], sets[0], &landed[0])
+                                          : ReadForMany(read, targets, sets, landed);
+    FrameListReader& reader = open.reader;
+    MemoEncoding encoding = reader.Utf16()                          ? MemoEncoding::Utf16
+                            : read.MarkSaysEncoding() || read.allUtf8 ? MemoEncoding::Utf8
+                                                                      : MemoEncoding::ShiftJis;
     for (size_t k = 0; k < targets.size(); ++k) {
         ObjectList& list = (*lists)[k];
-        list.frames = kept[k].Finish();
+        list.frames = sets[k].Finish();
         list.outside = entries - landed[k];
         list.readFailed = reader.ReadFailed();
         list.encoding = encoding;
@@ -342,6 +452,9 @@ void ReadObjectList(ListFileHandle file, const OBJECT_LAYER_FRAME& span, int64_t
 void FrameMemo(const ObjectList& list, int frame, std::wstring* memo)
 {
     memo->clear();
+    if (list.memos.empty()) {
+        return;
+    }
     auto found = list.memos.find(frame);
     if (found == list.memos.end()) {
         return;

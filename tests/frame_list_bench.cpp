@@ -12,6 +12,15 @@
 //                        (worst line end)
 //   exedit_vs_reader     the .auf's 拡張編集 command on a 1M list with one
 //                        object / the reader's (worst line end)
+//   aviutl2_worst_vs_reader  printed last: the AviUtl2 command's time / the
+//                        reader's on the same list, each run in a fresh
+//                        process (a cold heap, as in the editor after start-up),
+//                        medians of five, the worst over every list shape:
+//                        the lists above, a million distinct frames, ten
+//                        million descending, ten million cycling 32,767 frames
+//                        on an object of three million, a recording cut into
+//                        100 and 400 objects ("every video"), and a million
+//                        distinct UTF-8 memos ended by a Shift_JIS one
 // A list with a 20-character memo on every line is measured beside them, the
 // command against the reader; and the command's time and peak memory on an
 // object of a million frames, for lists that repeat one frame, and one of a
@@ -21,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,8 +204,8 @@ void MarkingPass(benchmark::State& state, const List* list)
 
 // The AviUtl2 command on one video object as long as the recording, at the
 // video's own rate: reading, placing, sorting and checking every entry against
-// the marks. The editor's own work of setting a mark is left out, so that
-// what is timed is the plug-in's.
+// the marks. The editor's own work of setting a mark, and of telling a
+// frame's memo, is left out, so that what is timed is the plug-in's.
 int64_t aviutl2Marks = 0;
 
 void SetMarkFrameCounted(int, const wchar_t*)
@@ -203,22 +213,33 @@ void SetMarkFrameCounted(int, const wchar_t*)
     ++aviutl2Marks;
 }
 
-// The command's scene: one video object over the list's object frames,
-// showing the video whole from its first frame.
-void CommandScene(FakeScene& scene, const List& list)
+// No frame had a mark before.
+const wchar_t* NoMemo(int)
 {
-    char position[64];
-    std::snprintf(position, sizeof position, "0.000,%.3f,再生範囲,0", list.objectFrames / 30.0);
-    scene.objects.push_back({0, 0, list.objectFrames - 1, true, list.source, position});
+    return nullptr;
+}
+
+// The command's scene: the video over the list's object frames, as one
+// object showing it whole from its first frame, or cut into pieces laid end
+// to end, each showing its part.
+void CommandScene(FakeScene& scene, const List& list, int pieces = 1)
+{
+    int length = list.objectFrames / pieces;
+    for (int n = 0; n < pieces; ++n) {
+        char position[64];
+        std::snprintf(position, sizeof position, "%.3f,%.3f,再生範囲,0", n * length / 30.0, (n + 1) * length / 30.0);
+        scene.objects.push_back({0, n * length, (n + 1) * length - 1, true, list.source, position});
+    }
     scene.selected = {0};
     scene.section.set_mark_frame = SetMarkFrameCounted;
+    scene.section.get_mark_frame_memo = NoMemo;
     scene.inSection = true;
 }
 
-bool RunCommand(FakeScene& scene)
+bool RunCommand(FakeScene& scene, CommandScope scope = CommandScope::Selected)
 {
     CommandReport report;
-    RunMarkCommand(&scene.section, {&scene.cache, nullptr, &scene.logger}, CommandScope::Selected, &report);
+    RunMarkCommand(&scene.section, {&scene.cache, nullptr, &scene.logger}, scope, &report);
     scene.log.clear();
     return report.problems.empty() && report.marked > 0;
 }
@@ -330,6 +351,33 @@ long PeakRssReading(const std::string& self, const std::string& source, int obje
     return runs[2];
 }
 
+// One list shape for the cold runs: the command on it, against the reader.
+struct Shape {
+    std::string label;
+    std::string source;
+    int objectFrames;
+    int pieces;
+};
+
+// A fresh process of this program that reads the list (pieces 0) or runs the
+// command on it once: its time in ms and its peak RSS in KiB.
+void ColdRun(const std::string& self, const Shape& shape, bool command, double* ms, long* kib)
+{
+    std::string run = "'" + self + "' --cold '" + shape.source + "' " + std::to_string(shape.objectFrames) + " " +
+                      std::to_string(command ? shape.pieces : 0);
+    std::FILE* child = ::popen(run.c_str(), "r");
+    if (child == nullptr || std::fscanf(child, "%lf %ld", ms, kib) != 2 || ::pclose(child) != 0) {
+        std::fprintf(stderr, "the cold run failed: %s\n", run.c_str());
+        std::exit(1);
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Keeps the median of every benchmark, by name, besides printing as usual.
 struct MedianKeeper : benchmark::ConsoleReporter {
     MedianKeeper() : ConsoleReporter(OO_Tabular) {}  // no colour codes in saved output
@@ -352,6 +400,22 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--read-list") == 0) {
         benchmark::DoNotOptimize(ReadWithReader(argv[2]));
         std::printf("%ld\n", OwnPeakRss());
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--cold") == 0) {
+        int pieces = std::atoi(argv[4]);
+        FakeScene scene;
+        if (pieces > 0) {
+            CommandScene(scene, {"", argv[2], 0, std::atoi(argv[3])}, pieces);
+        }
+        auto start = std::chrono::steady_clock::now();
+        bool ran = pieces == 0 ? (benchmark::DoNotOptimize(ReadWithReader(argv[2])), true)
+                               : RunCommand(scene, pieces > 1 ? CommandScope::Scene : CommandScope::Selected);
+        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        if (!ran) {
+            return 1;
+        }
+        std::printf("%.3f %ld\n", took.count(), OwnPeakRss());
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--command") == 0) {
@@ -501,7 +565,54 @@ int main(int argc, char** argv)
         std::printf("%-10s %10.2f (UTF-16LE, CR LF: the reader alone)\n", utf16.label.c_str(), reader);
     }
 
+    // Each list shape in fresh processes, the reader and the command taking
+    // turns; the worst ratio is the last line printed.
+    const List distinct = {"1M_distinct", dir.File("1M_distinct.ts"), 1000000, 1000000};
+    WriteLines(distinct.source + ".txt", distinct.entries, "\n", [](int i, std::string& line) { line.append(std::to_string(i)); });
+    const List descending = {"10M_descending", dir.File("10M_descending.ts"), 10000000, 10000000};
+    WriteLines(descending.source + ".txt", descending.entries, "\n",
+               [](int i, std::string& line) { line.append(std::to_string(10000000 - 1 - i)); });
+    const List cycling = {"10M_cycle_32767", dir.File("10M_cycle_32767.ts"), 10000000, 3000000};
+    WriteLines(cycling.source + ".txt", cycling.entries, "\n",
+               [](int i, std::string& line) { line.append(std::to_string(i % 32767)); });
+    const List lateShiftJis = {"1M_late_sjis", dir.File("1M_late_sjis.ts"), 1000000, 1000000};
+    WriteLines(lateShiftJis.source + ".txt", lateShiftJis.entries, "\n", [](int i, std::string& line) {
+        line.append(std::to_string(i)).append(" ").append(i == 1000000 - 1 ? "\x83\x65" : memo20);
+    });
+    std::vector<Shape> shapes;
+    for (const List* each : std::initializer_list<const List*>{&lists[0], &lists[1], &memos, &kept[1], &kept[2], &kept[3], &distinct, &descending,
+                             &cycling, &lateShiftJis}) {
+        shapes.push_back({each->label, each->source, each->objectFrames, 1});
+    }
+    shapes.push_back({"1M_lf_100_pieces", lists[0].source, recordingFrames, 100});
+    shapes.push_back({"1M_lf_400_pieces", lists[0].source, recordingFrames, 400});
+    double worst = 0;
+    std::string worstShape;
+    std::printf("\n%-20s %12s %12s %8s %14s\n", "cold, fresh process", "reader_ms", "command_ms", "ratio",
+                "command_kib");
+    for (const Shape& shape : shapes) {
+        std::vector<double> reader, command;
+        std::vector<double> kib;
+        for (int run = 0; run < 5; ++run) {
+            double ms;
+            long peak;
+            ColdRun(self, shape, false, &ms, &peak);
+            reader.push_back(ms);
+            ColdRun(self, shape, true, &ms, &peak);
+            command.push_back(ms);
+            kib.push_back(static_cast<double>(peak));
+        }
+        double ratio = Median(command) / Median(reader);
+        std::printf("%-20s %12.2f %12.2f %8.2f %14.0f\n", shape.label.c_str(), Median(reader), Median(command), ratio,
+                    Median(kib));
+        if (ratio > worst) {
+            worst = ratio;
+            worstShape = shape.label;
+        }
+    }
+
     if (!complete) {
+        std::printf("aviutl2_worst_vs_reader=%.2f (%s)\n", worst, worstShape.c_str());
         return 0;
     }
     long rssGrowth = 0;
@@ -517,5 +628,6 @@ int main(int argc, char** argv)
     std::printf("rss_growth_kib=%ld\n", rssGrowth);
     std::printf("exedit_vs_reader=%.2f\n", exeditVsReader);
     std::printf("aviutl2_vs_reader=%.2f\n", aviutl2VsReader);
+    std::printf("aviutl2_worst_vs_reader=%.2f (%s)\n", worst, worstShape.c_str());
     return 0;
 }
