@@ -310,8 +310,14 @@ void MarkVisit(Pass& pass, Visit& visit)
     size_t kept = 0;
     int alreadyMarked = 0;
     std::wstring memo;
+    // Both ascending: the marks made before are walked once, from the first
+    // that may meet this list's frames.
+    auto markedAt = list.frames.empty() ? pass.marked.end()
+                                      : std::lower_bound(pass.marked.begin(), pass.marked.end(), list.frames.front());
     for (int frame : list.frames) {
-        if (std::binary_search(pass.marked.begin(), pass.marked.end(), frame) || HasMemo(edit, frame)) {
+        for (; markedAt != pass.marked.end() && *markedAt < frame; ++markedAt) {
+        }
+        if ((markedAt != pass.marked.end() && *markedAt == frame) || HasMemo(edit, frame)) {
             ++alreadyMarked;
             continue;
         }

@@ -7,6 +7,22 @@ namespace {
 
 constexpr char32_t replacement = 0xFFFD;
 
+// A double-byte character of code page 932, or U+FFFD where it has none.
+// The system is asked once for each pair and its answer kept, since a list's
+// memos ask for the same few thousand again and again.
+char32_t ShiftJisPair(unsigned char lead, unsigned char trail)
+{
+    // Leads 0x81-0x9F and 0xE0-0xFC, trails 0x40-0xFC; 0 for not asked yet,
+    // which no pair gives.
+    static char32_t pairs[60][0xFD - 0x40];
+    char32_t& known = pairs[lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31][trail - 0x40];
+    if (known == 0) {
+        char32_t point;
+        known = Cp932Pair(lead, trail, &point) && point != 0 ? point : replacement;
+    }
+    return known;
+}
+
 bool IsBlank(char32_t c)
 {
     return c == ' ' || c == '\t' || c == 0x3000;
@@ -105,9 +121,7 @@ size_t DecodePoint(const unsigned char* p, const unsigned char* end, bool cut, M
         } else if (leadByte) {
             if (IsShiftJisTrail(p[1])) {
                 taken = 2;
-                if (!Cp932Pair(lead, p[1], point)) {
-                    *point = replacement;
-                }
+                *point = ShiftJisPair(lead, p[1]);
             }
         }
     }

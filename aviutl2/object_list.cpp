@@ -132,6 +132,9 @@ struct FrameSet {
     std::vector<int> Finish()
     {
         SortUnique(frames);
+        if (frames.empty()) {
+            return BitsInOrder();
+        }
         std::vector<int> sorted;
         sorted.reserve(static_cast<size_t>(count) + frames.size());
         auto outside = frames.begin();
@@ -148,6 +151,21 @@ struct FrameSet {
         sorted.insert(sorted.end(), outside, frames.end());
         std::vector<uint64_t>().swap(bits);
         std::vector<int>().swap(frames);
+        return sorted;
+    }
+
+    // The window's frames alone, written in place.
+    std::vector<int> BitsInOrder()
+    {
+        std::vector<int> sorted(static_cast<size_t>(count));
+        int* out = sorted.data();
+        for (size_t word = 0; word < bits.size(); ++word) {
+            int base = static_cast<int>(windowFirst + static_cast<int64_t>(word) * wordBits);
+            for (uint64_t rest = bits[word]; rest != 0; rest &= rest - 1) {
+                *out++ = base + std::countr_zero(rest);
+            }
+        }
+        std::vector<uint64_t>().swap(bits);
         return sorted;
     }
 
@@ -328,21 +346,74 @@ struct ListRead {
     }
 };
 
-// The list for one object: its bounds and its window of bits in locals,
-// which the calls to NextWithMemo cannot touch, so that they stay in
-// registers. Gives the entries read, and those landed in *landed.
+// One object's bounds and window of bits, copied out of its FrameSet into a
+// local, which the calls to NextWithMemo cannot touch, so that they stay in
+// registers; Put gives them back.
+struct Landing {
+    void Take(const ListTarget& target, FrameSet& from, int64_t landedBefore)
+    {
+        set = &from;
+        first = target.span.start;
+        last = target.span.end;
+        shift = target.shift;
+        videoFrames = target.videoFrames;
+        landed = landedBefore;
+        TakeWindow();
+    }
+
+    void TakeWindow()
+    {
+        windowFirst = set->windowFirst;
+        windowLength = set->windowLength;
+        bits = set->bits.data();
+        count = set->count;
+    }
+
+    void Put(int64_t* landedNow) const
+    {
+        set->count = count;
+        *landedNow = landed;
+    }
+
+    // Where entry lands, into *frame, kept; false where it is not the object's.
+    bool Land(int32_t entry, int64_t* frame)
+    {
+        if (!LandsInside(entry, first, last, shift, videoFrames, frame)) {
+            return false;
+        }
+        ++landed;
+        auto at = static_cast<uint64_t>(*frame - windowFirst);
+        if (at < windowLength) {
+            uint64_t& word = bits[at / FrameSet::wordBits];
+            uint64_t bit = uint64_t{1} << (at % FrameSet::wordBits);
+            count += (word & bit) == 0;
+            word |= bit;
+            return true;
+        }
+        set->count = count;
+        set->AddOutside(static_cast<int>(*frame));
+        TakeWindow();
+        return true;
+    }
+
+    FrameSet* set = nullptr;
+    int64_t first = 0;
+    int64_t last = -1;
+    int64_t shift = 0;
+    int64_t videoFrames = 0;
+    int64_t landed = 0;
+    int64_t windowFirst = 0;
+    uint64_t windowLength = 0;
+    uint64_t* bits = nullptr;
+    uint64_t count = 0;
+};
+
+// The list for one object. Gives the entries read.
 int64_t ReadForOne(ListRead& read, const ListTarget& target, FrameSet& set, int64_t* landed)
 {
-    const int64_t first = target.span.start;
-    const int64_t last = target.span.end;
-    const int64_t shift = target.shift;
-    const int64_t videoFrames = target.videoFrames;
-    int64_t windowFirst = set.windowFirst;
-    uint64_t windowLength = set.windowLength;
-    uint64_t* bits = set.bits.data();
-    uint64_t count = set.count;
+    Landing landing;
+    landing.Take(target, set, 0);
     int64_t entries = 0;
-    int64_t inside = 0;
     int32_t entry;
     while (read.reader.NextWithMemo(&entry, &read.memo)) {
         ++entries;
@@ -350,38 +421,24 @@ int64_t ReadForOne(ListRead& read, const ListTarget& target, FrameSet& set, int6
             read.SeeMemo();
         }
         int64_t frame;
-        if (!LandsInside(entry, first, last, shift, videoFrames, &frame)) {
-            continue;
-        }
-        ++inside;
-        auto at = static_cast<uint64_t>(frame - windowFirst);
-        if (at < windowLength) {
-            uint64_t& word = bits[at / FrameSet::wordBits];
-            uint64_t bit = uint64_t{1} << (at % FrameSet::wordBits);
-            count += (word & bit) == 0;
-            word |= bit;
-        } else {
-            set.count = count;
-            set.AddOutside(static_cast<int>(frame));
-            windowFirst = set.windowFirst;
-            windowLength = set.windowLength;
-            bits = set.bits.data();
-            count = set.count;
-        }
-        if (read.memo.length != 0) {
+        if (landing.Land(entry, &frame) && read.memo.length != 0) {
             read.Keep(0, frame);
         }
     }
-    set.count = count;
-    *landed = inside;
+    landing.Put(landed);
     return entries;
 }
 
-// The list for several objects, each entry handed to those over it.
+// The list for several objects, each entry handed to those over it; the
+// object last landed in stays in registers, as the pieces of a recording
+// take the entries in turn.
 int64_t ReadForMany(ListRead& read, const std::vector<ListTarget>& targets, std::vector<FrameSet>& sets,
                     std::vector<int64_t>& landed)
 {
     Dispatch dispatch(targets);
+    Landing landing;
+    size_t current = 0;
+    landing.Take(targets[0], sets[0], 0);
     int64_t entries = 0;
     int32_t entry;
     while (read.reader.NextWithMemo(&entry, &read.memo)) {
@@ -394,18 +451,18 @@ int64_t ReadForMany(ListRead& read, const std::vector<ListTarget>& targets, std:
             continue;
         }
         for (size_t k : *over) {
-            const ListTarget& target = targets[k];
-            int64_t frame;
-            if (!LandsInside(entry, target.span.start, target.span.end, target.shift, target.videoFrames, &frame)) {
-                continue;
+            if (k != current) {
+                landing.Put(&landed[current]);
+                current = k;
+                landing.Take(targets[k], sets[k], landed[k]);
             }
-            ++landed[k];
-            sets[k].Add(static_cast<int>(frame));
-            if (read.memo.length != 0) {
+            int64_t frame;
+            if (landing.Land(entry, &frame) && read.memo.length != 0) {
                 read.Keep(k, frame);
             }
         }
     }
+    landing.Put(&landed[current]);
     return entries;
 }
 
