@@ -314,16 +314,22 @@ void MarkVisit(Pass& pass, Visit& visit)
     // that may meet this list's frames.
     auto markedAt = list.frames.empty() ? pass.marked.end()
                                       : std::lower_bound(pass.marked.begin(), pass.marked.end(), list.frames.front());
+    const auto markedEnd = pass.marked.end();
+    const bool memos = !list.memos.empty();
+    auto* setMark = edit->set_mark_frame;
     for (int frame : list.frames) {
-        for (; markedAt != pass.marked.end() && *markedAt < frame; ++markedAt) {
+        for (; markedAt != markedEnd && *markedAt < frame; ++markedAt) {
         }
-        if ((markedAt != pass.marked.end() && *markedAt == frame) || HasMemo(edit, frame)) {
+        if ((markedAt != markedEnd && *markedAt == frame) || HasMemo(edit, frame)) {
             ++alreadyMarked;
             continue;
         }
-        FrameMemo(list, frame, &memo);
-        edit->set_mark_frame(frame, memo.c_str());
+        if (memos) {
+            FrameMemo(list, frame, &memo);
+        }
+        setMark(frame, memo.c_str());
         list.frames[kept++] = frame;
+        // Counted as it is set: a memo may run out of memory on the next.
         ++pass.report->marked;
     }
     list.frames.resize(kept);

@@ -439,6 +439,10 @@ int64_t ReadForMany(ListRead& read, const std::vector<ListTarget>& targets, std:
     Landing landing;
     size_t current = 0;
     landing.Take(targets[0], sets[0], 0);
+    // The piece of the entry before, where the current object is alone over
+    // it: [alone, aloneEnd), empty at first.
+    int64_t alone = 0;
+    int64_t aloneEnd = 0;
     int64_t entries = 0;
     int32_t entry;
     while (read.reader.NextWithMemo(&entry, &read.memo)) {
@@ -446,7 +450,15 @@ int64_t ReadForMany(ListRead& read, const std::vector<ListTarget>& targets, std:
         if (read.memo.length != 0) {
             read.SeeMemo();
         }
+        if (entry >= alone && entry < aloneEnd) {
+            int64_t frame;
+            if (landing.Land(entry, &frame) && read.memo.length != 0) {
+                read.Keep(current, frame);
+            }
+            continue;
+        }
         const std::vector<size_t>* over = dispatch.At(entry);
+        aloneEnd = alone;  // none, unless the piece below says so
         if (over == nullptr) {
             continue;
         }
@@ -460,6 +472,10 @@ int64_t ReadForMany(ListRead& read, const std::vector<ListTarget>& targets, std:
             if (landing.Land(entry, &frame) && read.memo.length != 0) {
                 read.Keep(k, frame);
             }
+        }
+        if (over->size() == 1) {
+            alone = dispatch.starts[dispatch.last];
+            aloneEnd = dispatch.starts[dispatch.last + 1];
         }
     }
     landing.Put(&landed[current]);

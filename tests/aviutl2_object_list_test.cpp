@@ -234,6 +234,53 @@ TEST(ObjectList, AgreesWithAPlainChoiceOnRandomLists)
     }
 }
 
+// One reading for several objects gives each what a reading of its own
+// would: objects that overlap, lie apart, or take none of the list.
+TEST(ObjectList, OneReadingForSeveralObjectsAsEachAlone)
+{
+    const std::string memos[] = {"", " a", " テスト", " \x83\x65", ",b"};
+    std::mt19937 random(20261220);
+    TempDir dir;
+    for (int round = 0; round < 120; ++round) {
+        int lines = round % 10 == 9 ? 100000 : static_cast<int>(random() % 60);
+        std::string list;
+        for (int n = 0; n < lines; ++n) {
+            list += std::to_string(static_cast<int>(random() % 400) - 5);
+            list += memos[random() % (round % 3 == 0 ? 5 : 3)];
+            list += "\n";
+        }
+        std::vector<ListTarget> targets;
+        int count = 1 + static_cast<int>(random() % 6);
+        for (int k = 0; k < count; ++k) {
+            int start = static_cast<int>(random() % 500);
+            int length = 1 + static_cast<int>(random() % 200);
+            targets.push_back({{0, start, start + length - 1}, static_cast<int64_t>(random() % 300) - 50,
+                               1 + static_cast<int>(random() % 400)});
+        }
+        std::string path = dir.Write("a.ts.txt", list);
+        ListFileHandle file;
+        ASSERT_EQ(ListFileOpenUtf8(path.c_str(), &file), ListOpen::Opened);
+        std::vector<ObjectList> together;
+        ReadObjectLists(file, targets, &together);
+        ASSERT_EQ(together.size(), targets.size());
+        for (size_t k = 0; k < targets.size(); ++k) {
+            Read alone = ReadList(list, targets[k].span, targets[k].shift, targets[k].videoFrames);
+            EXPECT_EQ(together[k].frames, alone.frames) << "round " << round << ", object " << k;
+            EXPECT_EQ(together[k].outside, alone.outside) << "round " << round << ", object " << k;
+            EXPECT_EQ(together[k].encoding, alone.encoding) << "round " << round << ", object " << k;
+            std::map<int, std::wstring> memosTogether;
+            std::wstring memo;
+            for (int frame : together[k].frames) {
+                FrameMemo(together[k], frame, &memo);
+                if (!memo.empty()) {
+                    memosTogether[frame] = memo;
+                }
+            }
+            EXPECT_EQ(memosTogether, alone.memos) << "round " << round << ", object " << k;
+        }
+    }
+}
+
 // Lists whose frames move the window of bits about: each read gives the
 // frames a plain set does, and keeps no more than a list of them would, twice.
 TEST(ObjectList, FramesAsAPlainSetWhereverTheWindowMoves)
