@@ -140,6 +140,18 @@ bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut)
     const unsigned char* p = bytes;
     const unsigned char* end = bytes + size;
     while (p != end) {
+        // ASCII, and the three-byte characters whose every continuation is
+        // valid (leads E1-EC, EE, EF: Japanese text), without a decode.
+        unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+            (p[2] & 0xC0) == 0x80) {
+            p += 3;
+            continue;
+        }
         char32_t point;
         int taken = DecodeUtf8(p, end, &point);
         if (taken > 0) {

@@ -15,7 +15,7 @@
 //   aviutl2_worst_vs_reader  printed last: the AviUtl2 command's time / the
 //                        reader's on the same list, each run in a fresh
 //                        process (a cold heap, as in the editor after start-up),
-//                        medians of five, the worst over every list shape:
+//                        medians of nine, taking turns, the worst over every list shape:
 //                        the lists above, a million distinct frames, ten
 //                        million descending, ten million cycling 32,767 frames
 //                        on an object of three million, a recording cut into
@@ -593,7 +593,7 @@ int main(int argc, char** argv)
     for (const Shape& shape : shapes) {
         std::vector<double> reader, command;
         std::vector<double> kib;
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < 9; ++run) {
             double ms;
             long peak;
             ColdRun(self, shape, false, &ms, &peak);
