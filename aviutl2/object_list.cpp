@@ -8,6 +8,12 @@
 #include "frame_list_reader.h"
 #include "timeline_rules.h"
 
+void SortUnique(std::vector<int>& frames)
+{
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+}
+
 namespace {
 
 // Reads an opened list, and closes it whatever ends the read.
@@ -300,12 +306,6 @@ MemoStore::Kept MemoStore::Store(const unsigned char* bytes, size_t size, bool c
     std::memcpy(blocks.back().get() + used, bytes, size);
     used += size;
     return kept;
-}
-
-void SortUnique(std::vector<int>& frames)
-{
-    std::sort(frames.begin(), frames.end());
-    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
 }
 
 namespace {
