@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -503,6 +504,14 @@ int wmain(int argc, wchar_t** argv)
     CHECK((scene.markCalls == std::vector<int>{200, 205}));
     CHECK(boxes.empty());
     CHECK_CONTAINS(AllLog(), L"新しいマーク 2、マーク済み 0、範囲外 1（");
+
+    // The same recording's next piece, video frames 45-74.
+    scene.objects.push_back({2, 230, 259, true, video(trimmed, 30, 1, 1000), "1.500,2.500,再生範囲,0"});
+    scene.selected = {2, 10};
+    Run(selectedCommand, "a recording in two pieces reads its list once");
+    CHECK(std::count(listOpens.begin(), listOpens.end(), L"\\\\?\\" + trimmed + L".txt") == 1);
+    CHECK(scene.log.size() == 2);
+    scene.objects = allObjects;
 
     scene.selected = {7, 8};
     Run(selectedCommand, "a video of another rate, and one the editor cannot read");
