@@ -282,8 +282,9 @@ void ReadLists(std::vector<Visit>& visits)
     }
 }
 
-// Marks what one visit's list gives, or tells why not.
-void MarkVisit(Pass& pass, Visit& visit)
+// Marks what one visit's list gives, or tells why not; last for the last
+// visit, after which no object asks what was marked.
+void MarkVisit(Pass& pass, Visit& visit, bool last)
 {
     EDIT_SECTION* edit = pass.edit;
     CONFIG_HANDLE* config = pass.host.config;
@@ -304,44 +305,45 @@ void MarkVisit(Pass& pass, Visit& visit)
         Problem(pass, visit.video, visit.path, Say(config, Text::ListCannotOpen));
         return;
     }
-    ObjectList& list = visit.list;
-    // The frames marked now stay in list.frames, the rest dropped, and
-    // join those marked before: no copy of them is made.
-    size_t kept = 0;
+    const ObjectList& list = visit.list;
     int alreadyMarked = 0;
+    int newMarks = 0;
     std::wstring memo;
+    // The frames marked now, for the objects after this one; the last one
+    // needs none.
+    std::vector<int> newly;
     // Both ascending: the marks made before are walked once, from the first
     // that may meet this list's frames.
-    auto markedAt = list.frames.empty() ? pass.marked.end()
-                                      : std::lower_bound(pass.marked.begin(), pass.marked.end(), list.frames.front());
+    int first = 0;
+    auto markedAt = list.FirstFrame(&first) ? std::lower_bound(pass.marked.begin(), pass.marked.end(), first)
+                                            : pass.marked.end();
     const auto markedEnd = pass.marked.end();
     const bool memos = !list.memos.empty();
     auto* setMark = edit->set_mark_frame;
-    for (int frame : list.frames) {
+    list.ForEachFrame([&](int frame) {
         for (; markedAt != markedEnd && *markedAt < frame; ++markedAt) {
         }
         if ((markedAt != markedEnd && *markedAt == frame) || HasMemo(edit, frame)) {
             ++alreadyMarked;
-            continue;
+            return;
         }
         if (memos) {
             FrameMemo(list, frame, &memo);
         }
         setMark(frame, memo.c_str());
-        list.frames[kept++] = frame;
         // Counted as it is set: a memo may run out of memory on the next.
         ++pass.report->marked;
-    }
-    list.frames.resize(kept);
-    int newMarks = static_cast<int>(kept);
-    if (pass.marked.empty()) {
-        pass.marked.swap(list.frames);
-    } else if (kept > 0 && pass.marked.back() < list.frames.front()) {
+        ++newMarks;
+        if (!last) {
+            newly.push_back(frame);
+        }
+    });
+    if (!newly.empty() && (pass.marked.empty() || pass.marked.back() < newly.front())) {
         // Objects laid end to end, as the pieces of a recording are.
-        pass.marked.insert(pass.marked.end(), list.frames.begin(), list.frames.end());
-    } else if (kept > 0) {
+        pass.marked.insert(pass.marked.end(), newly.begin(), newly.end());
+    } else if (!newly.empty()) {
         size_t before = pass.marked.size();
-        pass.marked.insert(pass.marked.end(), list.frames.begin(), list.frames.end());
+        pass.marked.insert(pass.marked.end(), newly.begin(), newly.end());
         std::inplace_merge(pass.marked.begin(), pass.marked.begin() + static_cast<ptrdiff_t>(before),
                            pass.marked.end());
     }
@@ -388,8 +390,8 @@ void MarkAll(Pass& pass, CommandScope scope)
     std::vector<Visit> visits;
     VisitObjects(pass, scope, &visits);
     ReadLists(visits);
-    for (Visit& visit : visits) {
-        MarkVisit(pass, visit);
+    for (size_t n = 0; n < visits.size(); ++n) {
+        MarkVisit(pass, visits[n], n + 1 == visits.size());
     }
 }
 

@@ -134,45 +134,13 @@ struct FrameSet {
         return true;
     }
 
-    // Ascending, each once.
-    std::vector<int> Finish()
+    // The frames into the list, the window's bits as they are.
+    void Finish(ObjectList* list)
     {
         SortUnique(frames);
-        if (frames.empty()) {
-            return BitsInOrder();
-        }
-        std::vector<int> sorted;
-        sorted.reserve(static_cast<size_t>(count) + frames.size());
-        auto outside = frames.begin();
-        for (size_t word = 0; word < bits.size(); ++word) {
-            for (uint64_t rest = bits[word]; rest != 0; rest &= rest - 1) {
-                int64_t at = static_cast<int64_t>(word) * wordBits + std::countr_zero(rest);
-                int frame = static_cast<int>(windowFirst + at);
-                for (; outside != frames.end() && *outside < frame; ++outside) {
-                    sorted.push_back(*outside);
-                }
-                sorted.push_back(frame);
-            }
-        }
-        sorted.insert(sorted.end(), outside, frames.end());
-        std::vector<uint64_t>().swap(bits);
-        std::vector<int>().swap(frames);
-        return sorted;
-    }
-
-    // The window's frames alone, written in place.
-    std::vector<int> BitsInOrder()
-    {
-        std::vector<int> sorted(static_cast<size_t>(count));
-        int* out = sorted.data();
-        for (size_t word = 0; word < bits.size(); ++word) {
-            int base = static_cast<int>(windowFirst + static_cast<int64_t>(word) * wordBits);
-            for (uint64_t rest = bits[word]; rest != 0; rest &= rest - 1) {
-                *out++ = base + std::countr_zero(rest);
-            }
-        }
-        std::vector<uint64_t>().swap(bits);
-        return sorted;
+        list->bits = std::move(bits);
+        list->bitsFirst = windowFirst;
+        list->frames = std::move(frames);
     }
 
     int64_t spanFirst;
@@ -507,7 +475,7 @@ void ReadObjectLists(ListFileHandle file, const std::vector<ListTarget>& targets
                                                                       : MemoEncoding::ShiftJis;
     for (size_t k = 0; k < targets.size(); ++k) {
         ObjectList& list = (*lists)[k];
-        list.frames = sets[k].Finish();
+        sets[k].Finish(&list);
         list.outside = entries - landed[k];
         list.readFailed = reader.ReadFailed();
         list.encoding = encoding;
@@ -520,6 +488,29 @@ void ReadObjectList(ListFileHandle file, const OBJECT_LAYER_FRAME& span, int64_t
     std::vector<ObjectList> lists;
     ReadObjectLists(file, {{span, shift, videoFrames}}, &lists);
     *list = std::move(lists[0]);
+}
+
+bool ObjectList::FirstFrame(int* frame) const
+{
+    bool found = false;
+    for (size_t word = 0; word < bits.size() && !found; ++word) {
+        if (bits[word] != 0) {
+            *frame = static_cast<int>(bitsFirst + static_cast<int64_t>(word) * 64 + std::countr_zero(bits[word]));
+            found = true;
+        }
+    }
+    if (!frames.empty() && (!found || frames.front() < *frame)) {
+        *frame = frames.front();
+        found = true;
+    }
+    return found;
+}
+
+std::vector<int> ListFrames(const ObjectList& list)
+{
+    std::vector<int> all;
+    list.ForEachFrame([&](int frame) { all.push_back(frame); });
+    return all;
 }
 
 void FrameMemo(const ObjectList& list, int frame, std::wstring* memo)

@@ -51,6 +51,11 @@ enum class Decoding : unsigned char {
 };
 
 struct ObjectList {
+    // The frames, each once: a bit each over a window from bitsFirst, and
+    // the list of those outside it, ascending. ForEachFrame gives them all
+    // in order.
+    std::vector<uint64_t> bits;
+    int64_t bitsFirst = 0;
     std::vector<int> frames;
     int64_t outside = 0;  // entries outside the object or the video
     bool readFailed = false;
@@ -63,7 +68,33 @@ struct ObjectList {
     };
     std::unordered_map<int, FrameMemos> memos;
     MemoStore store;
+
+    // Calls each(frame) for every frame, ascending.
+    template <typename Each>
+    void ForEachFrame(Each each) const
+    {
+        auto outsideAt = frames.begin();
+        for (size_t word = 0; word < bits.size(); ++word) {
+            int64_t base = bitsFirst + static_cast<int64_t>(word) * 64;
+            for (uint64_t rest = bits[word]; rest != 0; rest &= rest - 1) {
+                int frame = static_cast<int>(base + __builtin_ctzll(rest));
+                for (; outsideAt != frames.end() && *outsideAt < frame; ++outsideAt) {
+                    each(*outsideAt);
+                }
+                each(frame);
+            }
+        }
+        for (; outsideAt != frames.end(); ++outsideAt) {
+            each(*outsideAt);
+        }
+    }
+
+    // The first frame; none where it has none.
+    bool FirstFrame(int* frame) const;
 };
+
+// Every frame of the list, ascending. Allocates.
+std::vector<int> ListFrames(const ObjectList& list);
 
 // One object that plays the list's video: entry n lands on span.start + n -
 // shift; entries from videoFrames on are not the video's.

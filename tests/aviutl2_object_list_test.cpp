@@ -34,9 +34,9 @@ Read ReadList(const std::string& bytes, OBJECT_LAYER_FRAME span, int64_t shift =
     EXPECT_EQ(ListFileOpenUtf8(dir.Write("a.ts.txt", bytes).c_str(), &file), ListOpen::Opened);
     ObjectList list;
     ReadObjectList(file, span, shift, videoFrames, &list);
-    Read read{list.frames, list.outside, {}, list.encoding};
+    Read read{ListFrames(list), list.outside, {}, list.encoding};
     std::wstring memo;
-    for (int frame : list.frames) {
+    for (int frame : read.frames) {
         FrameMemo(list, frame, &memo);
         if (!memo.empty()) {
             read.memos[frame] = memo;
@@ -265,12 +265,12 @@ TEST(ObjectList, OneReadingForSeveralObjectsAsEachAlone)
         ASSERT_EQ(together.size(), targets.size());
         for (size_t k = 0; k < targets.size(); ++k) {
             Read alone = ReadList(list, targets[k].span, targets[k].shift, targets[k].videoFrames);
-            EXPECT_EQ(together[k].frames, alone.frames) << "round " << round << ", object " << k;
+            EXPECT_EQ(ListFrames(together[k]), alone.frames) << "round " << round << ", object " << k;
             EXPECT_EQ(together[k].outside, alone.outside) << "round " << round << ", object " << k;
             EXPECT_EQ(together[k].encoding, alone.encoding) << "round " << round << ", object " << k;
             std::map<int, std::wstring> memosTogether;
             std::wstring memo;
-            for (int frame : together[k].frames) {
+            for (int frame : ListFrames(together[k])) {
                 FrameMemo(together[k], frame, &memo);
                 if (!memo.empty()) {
                     memosTogether[frame] = memo;
@@ -325,7 +325,7 @@ TEST(ObjectList, FramesAsAPlainSetWhereverTheWindowMoves)
             ReadObjectList(file, {0, 0, span - 1}, 0, span, &read);
             bytes = peak.Bytes();
         }
-        EXPECT_EQ(read.frames, expected) << c.name;
+        EXPECT_EQ(ListFrames(read), expected) << c.name;
         // The result itself, and at most as much again while reading: the
         // list before it thins, or a window of bits as it grows.
         long long floor = static_cast<long long>(FrameListMemo::capacity) * 64 + (1 << 18) * 4;
@@ -359,7 +359,7 @@ TEST(ObjectList, WhatIsKeptDoesNotGrowWithRepeatedLines)
             ReadObjectList(file, {0, 0, 999999}, 0, 1000000, &list);
             bytes = peak.Bytes();
         }
-        EXPECT_FALSE(list.frames.empty()) << c.name;
+        EXPECT_FALSE(ListFrames(list).empty()) << c.name;
         // A memo block, the frames before they turn to bits, and the bits.
         EXPECT_LT(bytes, 1 << 20) << c.name;
     }
