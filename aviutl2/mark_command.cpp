@@ -309,21 +309,28 @@ void MarkVisit(Pass& pass, Visit& visit, bool last)
     int alreadyMarked = 0;
     int newMarks = 0;
     std::wstring memo;
-    // The frames marked now, for the objects after this one; the last one
-    // needs none.
+    int first = 0;
+    if (!list.FirstFrame(&first)) {
+        first = INT_MAX;
+    }
+    // Past every mark made before, as the pieces of a recording laid end to
+    // end are, the frames marked now go straight after them; else they are
+    // merged in once this list is done. The last object keeps none.
+    const bool after = pass.marked.empty() || pass.marked.back() < first;
     std::vector<int> newly;
     // Both ascending: the marks made before are walked once, from the first
     // that may meet this list's frames.
-    int first = 0;
-    auto markedAt = list.FirstFrame(&first) ? std::lower_bound(pass.marked.begin(), pass.marked.end(), first)
-                                            : pass.marked.end();
+    auto markedAt = after ? pass.marked.end() : std::lower_bound(pass.marked.begin(), pass.marked.end(), first);
     const auto markedEnd = pass.marked.end();
+    std::vector<int>& keep = after ? pass.marked : newly;
     const bool memos = !list.memos.empty();
     auto* setMark = edit->set_mark_frame;
     list.ForEachFrame([&](int frame) {
-        for (; markedAt != markedEnd && *markedAt < frame; ++markedAt) {
+        if (!after) {
+            for (; markedAt != markedEnd && *markedAt < frame; ++markedAt) {
+            }
         }
-        if ((markedAt != markedEnd && *markedAt == frame) || HasMemo(edit, frame)) {
+        if ((!after && markedAt != markedEnd && *markedAt == frame) || HasMemo(edit, frame)) {
             ++alreadyMarked;
             return;
         }
@@ -335,13 +342,10 @@ void MarkVisit(Pass& pass, Visit& visit, bool last)
         ++pass.report->marked;
         ++newMarks;
         if (!last) {
-            newly.push_back(frame);
+            keep.push_back(frame);
         }
     });
-    if (!newly.empty() && (pass.marked.empty() || pass.marked.back() < newly.front())) {
-        // Objects laid end to end, as the pieces of a recording are.
-        pass.marked.insert(pass.marked.end(), newly.begin(), newly.end());
-    } else if (!newly.empty()) {
+    if (!newly.empty()) {
         size_t before = pass.marked.size();
         pass.marked.insert(pass.marked.end(), newly.begin(), newly.end());
         std::inplace_merge(pass.marked.begin(), pass.marked.begin() + static_cast<ptrdiff_t>(before),
@@ -390,6 +394,12 @@ void MarkAll(Pass& pass, CommandScope scope)
     std::vector<Visit> visits;
     VisitObjects(pass, scope, &visits);
     ReadLists(visits);
+    // Room for every frame the objects before the last may mark.
+    size_t room = pass.marked.size();
+    for (size_t n = 0; n + 1 < visits.size(); ++n) {
+        room += visits[n].list.frameCount;
+    }
+    pass.marked.reserve(room);
     for (size_t n = 0; n < visits.size(); ++n) {
         MarkVisit(pass, visits[n], n + 1 == visits.size());
     }

@@ -138,6 +138,7 @@ struct FrameSet {
     void Finish(ObjectList* list)
     {
         SortUnique(frames);
+        list->frameCount = static_cast<size_t>(count) + frames.size();
         list->bits = std::move(bits);
         list->bitsFirst = windowFirst;
         list->frames = std::move(frames);

@@ -57,7 +57,8 @@ struct ObjectList {
     std::vector<uint64_t> bits;
     int64_t bitsFirst = 0;
     std::vector<int> frames;
-    int64_t outside = 0;  // entries outside the object or the video
+    size_t frameCount = 0;  // in all
+    int64_t outside = 0;    // entries outside the object or the video
     bool readFailed = false;
     MemoEncoding encoding = MemoEncoding::Utf8;
 
