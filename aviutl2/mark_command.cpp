@@ -325,26 +325,32 @@ void MarkVisit(Pass& pass, Visit& visit, bool last)
     std::vector<int>& keep = after ? pass.marked : newly;
     const bool memos = !list.memos.empty();
     auto* setMark = edit->set_mark_frame;
-    list.ForEachFrame([&](int frame) {
-        if (!after) {
-            for (; markedAt != markedEnd && *markedAt < frame; ++markedAt) {
+    // A memo, or the frames kept, may run out of memory partway: the marks
+    // set by then are counted all the same.
+    try {
+        list.ForEachFrame([&](int frame) {
+            if (!after) {
+                for (; markedAt != markedEnd && *markedAt < frame; ++markedAt) {
+                }
             }
-        }
-        if ((!after && markedAt != markedEnd && *markedAt == frame) || HasMemo(edit, frame)) {
-            ++alreadyMarked;
-            return;
-        }
-        if (memos) {
-            FrameMemo(list, frame, &memo);
-        }
-        setMark(frame, memo.c_str());
-        // Counted as it is set: a memo may run out of memory on the next.
-        ++pass.report->marked;
-        ++newMarks;
-        if (!last) {
-            keep.push_back(frame);
-        }
-    });
+            if ((!after && markedAt != markedEnd && *markedAt == frame) || HasMemo(edit, frame)) {
+                ++alreadyMarked;
+                return;
+            }
+            if (memos) {
+                FrameMemo(list, frame, &memo);
+            }
+            setMark(frame, memo.c_str());
+            ++newMarks;
+            if (!last) {
+                keep.push_back(frame);
+            }
+        });
+    } catch (...) {
+        pass.report->marked += newMarks;
+        throw;
+    }
+    pass.report->marked += newMarks;
     if (!newly.empty()) {
         size_t before = pass.marked.size();
         pass.marked.insert(pass.marked.end(), newly.begin(), newly.end());

@@ -322,17 +322,14 @@ struct Landing {
     void Take(const ListTarget& target, FrameSet& from, int64_t landedBefore)
     {
         set = &from;
-        first = target.span.start;
-        last = target.span.end;
-        shift = target.shift;
-        videoFrames = target.videoFrames;
+        EntriesLanding(target.span.start, target.span.end, target.shift, target.videoFrames, &low, &width, &offset);
         landed = landedBefore;
         TakeWindow();
     }
 
     void TakeWindow()
     {
-        windowFirst = set->windowFirst;
+        toWindow = offset - set->windowFirst;
         windowLength = set->windowLength;
         bits = set->bits.data();
         count = set->count;
@@ -347,11 +344,12 @@ struct Landing {
     // Where entry lands, into *frame, kept; false where it is not the object's.
     bool Land(int32_t entry, int64_t* frame)
     {
-        if (!LandsInside(entry, first, last, shift, videoFrames, frame)) {
+        if (static_cast<uint64_t>(entry - low) > width) {
             return false;
         }
         ++landed;
-        auto at = static_cast<uint64_t>(*frame - windowFirst);
+        *frame = entry + offset;
+        auto at = static_cast<uint64_t>(entry + toWindow);
         if (at < windowLength) {
             uint64_t& word = bits[at / FrameSet::wordBits];
             uint64_t bit = uint64_t{1} << (at % FrameSet::wordBits);
@@ -366,12 +364,13 @@ struct Landing {
     }
 
     FrameSet* set = nullptr;
-    int64_t first = 0;
-    int64_t last = -1;
-    int64_t shift = 0;
-    int64_t videoFrames = 0;
+    // The entries that land, [low, low + width], each on entry + offset.
+    int64_t low = 0;
+    uint64_t width = 0;
+    int64_t offset = 0;
     int64_t landed = 0;
-    int64_t windowFirst = 0;
+    // entry + toWindow is the entry's frame's place in the window.
+    int64_t toWindow = 0;
     uint64_t windowLength = 0;
     uint64_t* bits = nullptr;
     uint64_t count = 0;
