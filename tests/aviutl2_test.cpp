@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -73,6 +75,33 @@ TEST(SameRate, OnlyEqualFractions)
 
 // The editor writes b - a as the object's length over the scene's rate, each
 // end to three decimals.
+// The bounds worked out once take exactly the entries LandsInside takes, to
+// the same frames, shifts far off and objects past the video included.
+TEST(TimelineRules, EntriesLandingAgreesWithLandsInside)
+{
+    std::mt19937 random(20261219);
+    const int64_t shifts[] = {0, 5, -5, 1000000000000000, -1000000000000000};
+    for (int round = 0; round < 20000; ++round) {
+        int64_t start = static_cast<int64_t>(random() % 200);
+        int64_t end = start + static_cast<int64_t>(random() % 100) - 5;
+        int64_t shift = round % 10 == 0 ? shifts[random() % 5] : static_cast<int64_t>(random() % 300) - 100;
+        int64_t videoFrames = static_cast<int64_t>(random() % 250) - 10;
+        int64_t low;
+        uint64_t width;
+        int64_t offset;
+        EntriesLanding(start, end, shift, videoFrames, &low, &width, &offset);
+        for (int32_t entry : {static_cast<int32_t>(random() % 400) - 100, INT32_MIN, INT32_MAX}) {
+            int64_t frame = 0;
+            bool lands = LandsInside(entry, start, end, shift, videoFrames, &frame);
+            bool inBounds = static_cast<uint64_t>(entry - low) <= width;
+            ASSERT_EQ(inBounds, lands) << start << " " << end << " " << shift << " " << videoFrames << " " << entry;
+            if (lands) {
+                ASSERT_EQ(entry + offset, frame);
+            }
+        }
+    }
+}
+
 TEST(RangeFits, TheObjectsLengthWithinTheEditorsRounding)
 {
     struct Case {
