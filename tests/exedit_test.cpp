@@ -369,7 +369,8 @@ const Case cases[] = {
          t.exedit.AddUnused();
      },
      {},
-     "拡張編集のタイムライン（Root）に動画ファイルのオブジェクトがありません。マークは付けていません。"},
+     "拡張編集のタイムライン（Root）に動画ファイルのオブジェクトがありません。動画ファイルを Root のタイムラインに置いてから、"
+     "もう一度実行してください。マークは付けていません。"},
     {"a video in another scene only",
      [](Timeline& t) {
          FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
@@ -377,7 +378,8 @@ const Case cases[] = {
          t.exedit.Add(video);
      },
      {},
-     "拡張編集のタイムライン（Root）に動画ファイルのオブジェクトがありません。マークは付けていません。"},
+     "拡張編集のタイムライン（Root）に動画ファイルのオブジェクトがありません。動画ファイルを Root のタイムラインに置いてから、"
+     "もう一度実行してください。マークは付けていません。"},
     {"the edit's rate unknown",
      [](Timeline& t) {
          t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
