@@ -3,21 +3,6 @@
 #include "exedit_abi.h"
 #include "windows_path.h"
 
-namespace {
-
-// Where the POSIX file layer stands in for Windows' (the native tests), its
-// full paths count too.
-bool IsFullPath(const char* path)
-{
-#ifdef _WIN32
-    return IsFullWindowsPath(path);
-#else
-    return IsFullWindowsPath(path) || path[0] == '/';
-#endif
-}
-
-}  // namespace
-
 const ExEditObject* FindTimeControlAbove(const ExEditObject& video, const std::vector<ExEditObject>& objects)
 {
     // The snapshot is in layer, then frame order.
@@ -72,7 +57,7 @@ ClipPlacement PlaceClip(const ExEditObject& video, const std::vector<ExEditObjec
     if (!clip.read || clip.path.empty()) {
         return skip(ClipSkip::PathUnreadable);
     }
-    if (!IsFullPath(clip.path.c_str())) {
+    if (!IsFullListPath(clip.path.c_str())) {
         return skip(ClipSkip::NotFullPath);
     }
     if (clip.frames <= 0 || clip.rate <= 0 || clip.scale <= 0) {

@@ -152,18 +152,6 @@ void Problem(Pass& pass, const Video& video, const std::wstring& path, const std
     LogVideo(pass, true, where, before + text);
 }
 
-// A path that names one file whatever the editor's working folder. Where the
-// POSIX file layer stands in for Windows' (the native tests), its full paths
-// count too.
-bool IsFullPath(const char* path)
-{
-#ifdef _WIN32
-    return IsFullWindowsPath(path);
-#else
-    return IsFullWindowsPath(path) || path[0] == '/';
-#endif
-}
-
 // Whether the frame has a mark that the host's list left out: its memo shows it.
 bool HasMemo(EDIT_SECTION* edit, int frame)
 {
@@ -211,7 +199,7 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
         skip(file.empty() ? L"?" : videoName, Say(config, Text::SkipFileName));
         return;
     }
-    if (!IsFullPath(file.c_str())) {
+    if (!IsFullListPath(file.c_str())) {
         skip(videoName, Say(config, Text::SkipNotFullPath));
         return;
     }

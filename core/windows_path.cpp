@@ -40,3 +40,12 @@ bool IsFullWindowsPath(const char* path)
     const char* at = path + 2;
     return PathPart(&at) && PathPart(&at);  // server, then share
 }
+
+bool IsFullListPath(const char* path)
+{
+#ifdef _WIN32
+    return IsFullWindowsPath(path);
+#else
+    return IsFullWindowsPath(path) || (path != nullptr && path[0] == '/');
+#endif
+}

@@ -6,3 +6,7 @@
 // %AppData%, would be resolved against the editor's working folder instead.
 // Null is not one.
 bool IsFullWindowsPath(const char* path);
+
+// The same for a list the plug-in opens: where the POSIX file layer stands in
+// for Windows' (the native tests), its full paths count too.
+bool IsFullListPath(const char* path);

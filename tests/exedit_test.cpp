@@ -2,14 +2,11 @@
 // sheet's offsets (fake_exedit.h) and the fake editor (fake_host.h).
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,23 +25,7 @@ namespace {
 
 std::string Utf8(const std::string& cp932)
 {
-    iconv_t converter = iconv_open("UTF-8", "CP932");
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        throw std::runtime_error("no CP932 converter");
-    }
-    std::string in = cp932;
-    std::string out(in.size() * 3 + 1, '\0');
-    char* inPointer = in.data();
-    size_t inLeft = in.size();
-    char* outPointer = out.data();
-    size_t outLeft = out.size();
-    size_t result = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<size_t>(-1)) {
-        throw std::runtime_error("text not in CP932");
-    }
-    out.resize(out.size() - outLeft);
-    return out;
+    return Utf8FromCp932(cp932);
 }
 
 constexpr int editFrames = 300;
@@ -71,12 +52,7 @@ struct Timeline {
 
     FakeExEditVideo Video(int layer, int first, int last, const std::string& path)
     {
-        FakeExEditVideo video;
-        video.layer = layer;
-        video.first = first;
-        video.last = last;
-        video.path = path;
-        return video;
+        return ExEditVideo(layer, first, last, path);
     }
 
     void Run()

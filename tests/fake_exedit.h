@@ -38,6 +38,17 @@ struct FakeExEditVideo {
     int scene = 0;
 };
 
+// A video as dropped, its clip at 30 fps.
+inline FakeExEditVideo ExEditVideo(int layer, int first, int last, const std::string& path)
+{
+    FakeExEditVideo video;
+    video.layer = layer;
+    video.first = first;
+    video.last = last;
+    video.path = path;
+    return video;
+}
+
 struct FakeExEditControl {
     int layer = 0;
     int first = 0;

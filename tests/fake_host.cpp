@@ -215,14 +215,17 @@ std::vector<FRAME_STATUS> DistinctFrames(int count)
     return frames;
 }
 
-std::string Cp932(const char* utf8)
+namespace {
+
+// text from one encoding to the other, iconv's names.
+std::string Convert(const char* to, const char* from, const std::string& text)
 {
-    iconv_t converter = iconv_open("CP932", "UTF-8");
+    iconv_t converter = iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         throw std::runtime_error("no CP932 converter");
     }
-    std::string in = utf8;
-    std::string out(in.size() * 2 + 1, '\0');
+    std::string in = text;
+    std::string out(in.size() * 3 + 1, '\0');
     char* inPointer = in.data();
     size_t inLeft = in.size();
     char* outPointer = out.data();
@@ -230,8 +233,20 @@ std::string Cp932(const char* utf8)
     size_t result = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
     iconv_close(converter);
     if (result == static_cast<size_t>(-1)) {
-        throw std::runtime_error("text not convertible to CP932");
+        throw std::runtime_error("text not convertible");
     }
     out.resize(out.size() - outLeft);
     return out;
+}
+
+}  // namespace
+
+std::string Cp932(const char* utf8)
+{
+    return Convert("CP932", "UTF-8", utf8);
+}
+
+std::string Utf8FromCp932(const std::string& cp932)
+{
+    return Convert("UTF-8", "CP932", cp932);
 }

@@ -82,3 +82,4 @@ bool InFakeAviUtl();
 std::vector<FRAME_STATUS> DistinctFrames(int count);
 
 std::string Cp932(const char* utf8);
+std::string Utf8FromCp932(const std::string& cp932);

@@ -672,11 +672,7 @@ HANDLE WINAPI RecordingCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSEC
 // The timeline's objects, as a test lays them out.
 FakeExEditVideo Video(int layer, int first, int last, const std::string& path)
 {
-    FakeExEditVideo video;
-    video.layer = layer;
-    video.first = first;
-    video.last = last;
-    video.path = path;
+    FakeExEditVideo video = ExEditVideo(layer, first, last, path);
     video.clipFrames = 200;
     return video;
 }
