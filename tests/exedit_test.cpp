@@ -1,5 +1,5 @@
 // The .auf's 拡張編集 command against a fake ExEdit 0.92 laid out at the
-// sheet's offsets (fake_exedit.h) and the fake editor (fake_host.h).
+// offsets of exedit_abi.h (fake_exedit.h) and the fake editor (fake_host.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
