@@ -270,9 +270,9 @@ void ReadLists(std::vector<Visit>& visits)
     }
 }
 
-// Marks what one visit's list gives, or tells why not; last for the last
-// visit, after which no object asks what was marked.
-void MarkVisit(Pass& pass, Visit& visit, bool last)
+// Marks what one visit's list gives, or tells why not; with keep, remembers
+// the frames it marks, for the objects visited after it that may meet them.
+void MarkVisit(Pass& pass, Visit& visit, bool keep)
 {
     EDIT_SECTION* edit = pass.edit;
     CONFIG_HANDLE* config = pass.host.config;
@@ -303,14 +303,14 @@ void MarkVisit(Pass& pass, Visit& visit, bool last)
     }
     // Past every mark made before, as the pieces of a recording laid end to
     // end are, the frames marked now go straight after them; else they are
-    // merged in once this list is done. The last object keeps none.
+    // merged in once this list is done.
     const bool after = pass.marked.empty() || pass.marked.back() < first;
     std::vector<int> newly;
     // Both ascending: the marks made before are walked once, from the first
     // that may meet this list's frames.
     auto markedAt = after ? pass.marked.end() : std::lower_bound(pass.marked.begin(), pass.marked.end(), first);
     const auto markedEnd = pass.marked.end();
-    std::vector<int>& keep = after ? pass.marked : newly;
+    std::vector<int>& kept = after ? pass.marked : newly;
     const bool memos = !list.memos.empty();
     auto* setMark = edit->set_mark_frame;
     // A memo, or the frames kept, may run out of memory partway: the marks
@@ -330,8 +330,8 @@ void MarkVisit(Pass& pass, Visit& visit, bool last)
             }
             setMark(frame, memo.c_str());
             ++newMarks;
-            if (!last) {
-                keep.push_back(frame);
+            if (keep) {
+                kept.push_back(frame);
             }
         });
     } catch (...) {
@@ -388,14 +388,24 @@ void MarkAll(Pass& pass, CommandScope scope)
     std::vector<Visit> visits;
     VisitObjects(pass, scope, &visits);
     ReadLists(visits);
-    // Room for every frame the objects before the last may mark.
+    // An object's marks are remembered only where an object visited after
+    // it starts by its last frame: only there can they meet. Objects laid end
+    // to end, in the order visited, remember none.
+    std::vector<bool> keep(visits.size(), false);
+    int64_t laterStart = INT64_MAX;
     size_t room = pass.marked.size();
-    for (size_t n = 0; n + 1 < visits.size(); ++n) {
-        room += visits[n].list.frameCount;
+    for (size_t n = visits.size(); n-- > 0;) {
+        const Visit& visit = visits[n];
+        if (visit.skipped) {
+            continue;
+        }
+        keep[n] = visit.target.span.end >= laterStart;
+        room += keep[n] ? visit.list.frameCount : 0;
+        laterStart = std::min<int64_t>(laterStart, visit.target.span.start);
     }
     pass.marked.reserve(room);
     for (size_t n = 0; n < visits.size(); ++n) {
-        MarkVisit(pass, visits[n], n + 1 == visits.size());
+        MarkVisit(pass, visits[n], keep[n]);
     }
 }
 
