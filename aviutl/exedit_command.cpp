@@ -29,8 +29,17 @@ struct Report {
     std::vector<ExEditObject> objects;
     std::vector<Outcome> outcomes;
     FrameRate rate{0, 0};  // the edit's
-    int marked = 0;
 };
+
+// The marks the command has set so far, over every object.
+int Marked(const Report& report)
+{
+    int marked = 0;
+    for (const Outcome& outcome : report.outcomes) {
+        marked += outcome.marked;
+    }
+    return marked;
+}
 
 struct Edit {
     EXFUNC* exfunc;
@@ -198,9 +207,6 @@ void Run(FILTER* fp, void* editp, Report* report)
         MarkClip(edit, placed.data() + begin, end - begin);
         begin = end;
     }
-    for (const Outcome& outcome : report->outcomes) {
-        report->marked += outcome.marked;
-    }
 }
 
 std::string Number(int64_t value)
@@ -300,17 +306,18 @@ std::string OutcomeText(const Outcome& outcome, FrameRate edit)
 }
 
 // Empty when the marks alone are the answer.
-std::string BoxText(const Report& report, FrameRate edit)
+std::string BoxText(const Report& report)
 {
     if (report.refusal != ExText::Count) {
         return Fill(ExEditText(report.refusal), {{"information", report.information}});
     }
     bool troubled = std::any_of(report.outcomes.begin(), report.outcomes.end(), Troubled);
-    if (report.marked > 0 && !troubled) {
+    int marked = Marked(report);
+    if (marked > 0 && !troubled) {
         return std::string();
     }
-    std::string text = report.marked > 0 ? Fill(ExEditText(ExText::MarkedCount), {{"count", Number(report.marked)}})
-                                         : std::string(ExEditText(ExText::NoNewMarks));
+    std::string text = marked > 0 ? Fill(ExEditText(ExText::MarkedCount), {{"count", Number(marked)}})
+                                  : std::string(ExEditText(ExText::NoNewMarks));
     size_t shown = 0;
     for (const Outcome& outcome : report.outcomes) {
         if (shown == objectsShown) {
@@ -318,7 +325,7 @@ std::string BoxText(const Report& report, FrameRate edit)
                                               {{"count", Number(static_cast<int64_t>(report.outcomes.size() - shown))}}));
             break;
         }
-        text.append("\n\n").append(OutcomeText(outcome, edit));
+        text.append("\n\n").append(OutcomeText(outcome, report.rate));
         ++shown;
     }
     return text;
@@ -338,15 +345,6 @@ void SetCaption(HWND hwnd, int marked)
     ::SetWindowTextA(hwnd, caption);
 }
 
-int MarkedSoFar(const Report& report)
-{
-    int marked = 0;
-    for (const Outcome& outcome : report.outcomes) {
-        marked += outcome.marked;
-    }
-    return marked;
-}
-
 }  // namespace
 
 void AddExEditMenu(HWND hwnd, FILTER* fp)
@@ -362,8 +360,8 @@ void MarkExEditTimeline(HWND hwnd, FILTER* fp, void* editp) noexcept
     Report report;
     try {
         Run(fp, editp, &report);
-        std::string box = BoxText(report, report.rate);
-        SetCaption(hwnd, report.marked);
+        std::string box = BoxText(report);
+        SetCaption(hwnd, Marked(report));
         if (!box.empty()) {
             bool warning = report.refusal != ExText::Count ||
                            std::any_of(report.outcomes.begin(), report.outcomes.end(), Troubled);
@@ -372,7 +370,7 @@ void MarkExEditTimeline(HWND hwnd, FILTER* fp, void* editp) noexcept
         }
     } catch (...) {
         // Only the standard library throws here, for want of memory.
-        SetCaption(hwnd, MarkedSoFar(report));
+        SetCaption(hwnd, Marked(report));
         ::MessageBoxA(hwnd, ExEditText(ExText::OutOfMemory), ExEditText(ExText::BoxTitle), MB_OK | MB_ICONWARNING);
     }
 }

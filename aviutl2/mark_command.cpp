@@ -362,14 +362,51 @@ void MarkVisit(Pass& pass, Visit& visit, bool keep)
     Problem(pass, visit.video, visit.path, Say(config, Text::ListReadFailed), counts + L" ");
 }
 
-void MarkObject(Pass& pass, OBJECT_HANDLE object, std::vector<Visit>* visits)
+// A video object among those the command looks at: placed, its list read later.
+void VisitObject(Pass& pass, OBJECT_HANDLE object, std::vector<Visit>* visits)
 {
     if (pass.edit->count_object_effect(object, effectVideo) > 0) {
         PlaceVideoObject(pass, object, visits);
     }
 }
 
-void VisitObjects(Pass& pass, CommandScope scope, std::vector<Visit>* visits);
+void VisitObjects(Pass& pass, CommandScope scope, std::vector<Visit>* visits)
+{
+    EDIT_SECTION* edit = pass.edit;
+    if (scope == CommandScope::Selected) {
+        int selected = edit->get_selected_object_num();
+        if (selected <= 0) {
+            if (OBJECT_HANDLE focus = edit->get_focus_object()) {
+                VisitObject(pass, focus, visits);
+            }
+        }
+        for (int n = 0; n < selected; ++n) {
+            OBJECT_HANDLE object = edit->get_selected_object(n);
+            if (object == nullptr) {
+                break;
+            }
+            VisitObject(pass, object, visits);
+        }
+        return;
+    }
+    for (int layer = 0; layer <= edit->info->layer_max; ++layer) {
+        int frame = 0;
+        while (OBJECT_HANDLE object = edit->find_object(layer, frame)) {
+            OBJECT_LAYER_FRAME span = edit->get_object_layer_frame(object);
+            // An object that ends before the frame asked for is one already
+            // visited; the next starts after the last, and a span that does
+            // not move on would find the same object for ever.
+            if (span.end < frame) {
+                break;
+            }
+            VisitObject(pass, object, visits);
+            if (span.end == INT_MAX) {
+                break;
+            }
+            frame = span.end + 1;
+        }
+    }
+}
 
 // Every video object first, then each video's list once, then the marks, in
 // the order the objects were visited.
@@ -409,43 +446,6 @@ void MarkAll(Pass& pass, CommandScope scope)
     }
 }
 
-void VisitObjects(Pass& pass, CommandScope scope, std::vector<Visit>* visits)
-{
-    EDIT_SECTION* edit = pass.edit;
-    if (scope == CommandScope::Selected) {
-        int selected = edit->get_selected_object_num();
-        if (selected <= 0) {
-            if (OBJECT_HANDLE focus = edit->get_focus_object()) {
-                MarkObject(pass, focus, visits);
-            }
-        }
-        for (int n = 0; n < selected; ++n) {
-            OBJECT_HANDLE object = edit->get_selected_object(n);
-            if (object == nullptr) {
-                break;
-            }
-            MarkObject(pass, object, visits);
-        }
-        return;
-    }
-    for (int layer = 0; layer <= edit->info->layer_max; ++layer) {
-        int frame = 0;
-        while (OBJECT_HANDLE object = edit->find_object(layer, frame)) {
-            OBJECT_LAYER_FRAME span = edit->get_object_layer_frame(object);
-            // An object that ends before the frame asked for is one already
-            // visited; the next starts after the last, and a span that does
-            // not move on would find the same object for ever.
-            if (span.end < frame) {
-                break;
-            }
-            MarkObject(pass, object, visits);
-            if (span.end == INT_MAX) {
-                break;
-            }
-            frame = span.end + 1;
-        }
-    }
-}
 
 // A log line made on the stack, "cueHarvest連携: " and the text, for when
 // memory may have run out.

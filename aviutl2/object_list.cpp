@@ -49,20 +49,9 @@ struct FrameSet {
     {
     }
 
-    void Add(int frame)
-    {
-        // One compare for the window: below its start wraps past its end.
-        auto at = static_cast<uint64_t>(int64_t{frame} - windowFirst);
-        if (at < windowLength) {
-            uint64_t& word = bits[static_cast<size_t>(at / wordBits)];
-            uint64_t bit = uint64_t{1} << (at % wordBits);
-            count += (word & bit) == 0;
-            word |= bit;
-            return;
-        }
-        AddOutside(frame);
-    }
-
+    // Frames inside the window are set there by the reading itself
+    // (Landing, below), which keeps the window in registers; this takes
+    // those outside it.
     [[gnu::noinline]] void AddOutside(int frame)
     {
         frames.push_back(frame);
@@ -125,11 +114,13 @@ struct FrameSet {
         bits.swap(grown);
         windowFirst = newLow;
         windowLength = static_cast<uint64_t>(words * wordBits);
-        std::vector<int> outside;
-        outside.swap(frames);
-        for (int frame : outside) {
-            Add(frame);
+        // Every frame of the list lies in the window now.
+        for (int frame : frames) {
+            auto at = static_cast<uint64_t>(int64_t{frame} - windowFirst);
+            bits[static_cast<size_t>(at / wordBits)] |= uint64_t{1} << (at % wordBits);
         }
+        count += frames.size();
+        std::vector<int>().swap(frames);
         thinAt = firstThinning;
         return true;
     }
@@ -223,12 +214,15 @@ struct Dispatch {
         std::vector<int64_t> highs(targets.size());
         for (size_t k = 0; k < targets.size(); ++k) {
             const ListTarget& target = targets[k];
-            lows[k] = std::max<int64_t>(0, target.shift);
-            highs[k] = std::min<int64_t>(int64_t{target.videoFrames} - 1,
-                                         target.shift + (int64_t{target.span.end} - target.span.start));
-            if (lows[k] <= highs[k]) {
+            uint64_t width;
+            int64_t offset;
+            if (EntriesLanding(target.span.start, target.span.end, target.shift, target.videoFrames, &lows[k],
+                               &width, &offset)) {
+                highs[k] = lows[k] + static_cast<int64_t>(width);
                 starts.push_back(lows[k]);
                 starts.push_back(highs[k] + 1);
+            } else {
+                highs[k] = lows[k] - 1;  // over no piece
             }
         }
         std::sort(starts.begin(), starts.end());

@@ -46,8 +46,8 @@ constexpr bool LandsInside(int64_t entry, int64_t start, int64_t end, int64_t sh
 
 // The entries LandsInside takes, [*low, *low + *width], with the frame each
 // lands on entry + offset: for a loop over many entries, one compare each.
-// Where none lands, *low is past every int32 entry.
-constexpr void EntriesLanding(int64_t start, int64_t end, int64_t shift, int64_t videoFrames, int64_t* low,
+// False where none lands; *low is then past every int32 entry.
+constexpr bool EntriesLanding(int64_t start, int64_t end, int64_t shift, int64_t videoFrames, int64_t* low,
                               uint64_t* width, int64_t* offset)
 {
     int64_t from = shift > 0 ? shift : 0;
@@ -57,9 +57,10 @@ constexpr void EntriesLanding(int64_t start, int64_t end, int64_t shift, int64_t
     if (to < from) {
         *low = int64_t{1} << 40;
         *width = 0;
-        return;
+        return false;
     }
     *low = from;
     *width = static_cast<uint64_t>(to - from);
+    return true;
 }
 
