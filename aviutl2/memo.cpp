@@ -74,7 +74,7 @@ bool CutShortUtf8(const unsigned char* p, const unsigned char* end)
 // The code point at p, before end, in *point; returns the bytes it takes,
 // or 0 at a character the capacity cut at the end, which is left out.
 // Anything else that is not text is U+FFFD.
-size_t DecodePoint(const unsigned char* p, const unsigned char* end, bool cut, MemoEncoding encoding,
+[[gnu::always_inline]] inline size_t DecodePoint(const unsigned char* p, const unsigned char* end, bool cut, MemoEncoding encoding,
                    char32_t* point)
 {
     *point = replacement;
@@ -204,14 +204,69 @@ bool MemoHasText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding
     return MemoStart(bytes, bytes + size, cut, encoding) != bytes + size;
 }
 
-void MemoTextInto(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding, std::wstring* text)
+namespace {
+
+// Takes the character at p into *c where it is one of those Japanese text is
+// mostly made of, which is never a control character, a tab or past U+FFFF,
+// and a blank only as U+3000. False, with p left as it is, for any other.
+template <MemoEncoding encoding>
+[[gnu::always_inline]] inline bool TakePlain(const unsigned char*& p, const unsigned char* end, char32_t* c)
 {
-    text->clear();
-    const unsigned char* end = bytes + size;
+    unsigned char lead = *p;
+    if (encoding != MemoEncoding::Utf16 && lead > ' ' && lead < 0x7F) {
+        *c = lead;
+        ++p;
+        return true;
+    }
+    if constexpr (encoding == MemoEncoding::Utf8) {
+        // Leads E1-EC, EE and EF: every continuation makes a valid character.
+        if (lead >= 0xE1 && lead != 0xED && lead <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+            (p[2] & 0xC0) == 0x80) {
+            *c = char32_t{lead & 0x0Fu} << 12 | char32_t{p[1] & 0x3Fu} << 6 | (p[2] & 0x3Fu);
+            p += 3;
+            return true;
+        }
+    } else if constexpr (encoding == MemoEncoding::ShiftJis) {
+        if (lead >= 0xA1 && lead <= 0xDF) {
+            *c = 0xFF61 + (lead - 0xA1u);  // half-width katakana
+            ++p;
+            return true;
+        }
+        if (IsShiftJisLead(lead) && end - p >= 2 && IsShiftJisTrail(p[1])) {
+            char32_t pair = ShiftJisPair(lead, p[1]);
+            if (pair >= 0xA0 && pair <= 0xFFFF) {
+                *c = pair;
+                p += 2;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The memo from its first character, in one encoding, into a buffer of its
+// own, so that the text is written once.
+template <MemoEncoding encoding>
+void TextFrom(const unsigned char* p, const unsigned char* end, bool cut, std::wstring* text)
+{
+    // At most memoUnits UTF-16 units, so at most as many wchar_t either way.
+    wchar_t out[memoUnits];
+    size_t length = 0;
     size_t units = 0;
     size_t kept = 0;  // up to the last character that is not a blank
     char32_t c;
-    for (const unsigned char* p = MemoStart(bytes, end, cut, encoding); p != end;) {
+    while (p != end) {
+        if (TakePlain<encoding>(p, end, &c)) {
+            if (units == memoUnits) {
+                break;
+            }
+            ++units;
+            out[length++] = static_cast<wchar_t>(c);
+            if (c != 0x3000) {
+                kept = length;
+            }
+            continue;
+        }
         size_t taken = DecodePoint(p, end, cut, encoding, &c);
         if (taken == 0) {
             break;
@@ -226,12 +281,36 @@ void MemoTextInto(const unsigned char* bytes, size_t size, bool cut, MemoEncodin
             break;
         }
         units += Units(c);
-        AppendPoint(*text, c);
+        if (sizeof(wchar_t) == 2 && c >= 0x10000) {
+            out[length++] = static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+            out[length++] = static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out[length++] = static_cast<wchar_t>(c);
+        }
         if (!IsBlank(c)) {
-            kept = text->size();
+            kept = length;
         }
     }
-    text->resize(kept);
+    text->assign(out, kept);
+}
+
+}  // namespace
+
+void MemoTextInto(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding, std::wstring* text)
+{
+    const unsigned char* end = bytes + size;
+    const unsigned char* start = MemoStart(bytes, end, cut, encoding);
+    switch (encoding) {
+    case MemoEncoding::Utf8:
+        TextFrom<MemoEncoding::Utf8>(start, end, cut, text);
+        break;
+    case MemoEncoding::ShiftJis:
+        TextFrom<MemoEncoding::ShiftJis>(start, end, cut, text);
+        break;
+    case MemoEncoding::Utf16:
+        TextFrom<MemoEncoding::Utf16>(start, end, cut, text);
+        break;
+    }
 }
 
 std::wstring MemoText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)

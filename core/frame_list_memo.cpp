@@ -3,6 +3,8 @@
 // this loop watches it to keep the text after each number.
 #include "frame_list_reader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -30,6 +32,57 @@ void Clear(FrameListMemo* memo)
     memo->cut = false;
 }
 
+// Where the run from p up to the line's end stops: at the first LF, CR or
+// Ctrl+Z, or at end. Eight bytes are looked at together, since a memo is
+// most of its line.
+const unsigned char* LineRunEnd(const unsigned char* p, const unsigned char* end)
+{
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t highs = 0x8080808080808080;
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        // A byte of x is 0 where the high bit of (x - ones) & ~x says so.
+        uint64_t lf = word ^ (ones * '\n');
+        uint64_t cr = word ^ (ones * '\r');
+        uint64_t z = word ^ (ones * ctrlZ);
+        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr) | ((z - ones) & ~z)) & highs) {
+            break;  // one of the eight stops the run: found below
+        }
+        p += 8;
+    }
+    while (p != end && *p != '\n' && *p != '\r' && *p != ctrlZ) {
+        ++p;
+    }
+    return p;
+}
+
+// Reads the number at p when a line of bytes starts with one to seven digits
+// and text follows them at once within eight bytes: the scanner is left
+// inside the number, as the digits a byte at a time would leave it, and the
+// digits' count is returned. 0 otherwise, the scanner untouched.
+size_t ScanNumberBeforeText(FrameListScanner& scanner, const unsigned char* p, const unsigned char* end)
+{
+    if (scanner.state != State::LineStart || scanner.afterCr || end - p < 8) {
+        return 0;
+    }
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    uint64_t values = word ^ 0x3030303030303030u;
+    uint64_t nonDigits = ((values + 0x7676767676767676u) | values) & 0x8080808080808080u;
+    if (nonDigits == 0) {
+        return 0;
+    }
+    size_t digits = static_cast<size_t>(std::countr_zero(nonDigits)) / 8;
+    unsigned char after = p[digits];
+    if (digits == 0 || after == '\n' || after == '\r' || after == ctrlZ) {
+        return 0;
+    }
+    scanner.magnitude = DigitsValue(values, digits);
+    scanner.state = State::Digits;
+    return digits;
+}
+
 // Kept out of NextWithMemo, whose common path then saves no registers.
 [[gnu::noinline]] bool NextWithMemoThroughBuffer(FrameListReader& reader, int32_t* frame, FrameListMemo* memo)
 {
@@ -46,6 +99,7 @@ void Clear(FrameListMemo* memo)
             position += used;
             return true;
         }
+        position += ScanNumberBeforeText(scanner, buffer + position, buffer + length);
         unsigned char byte = buffer[position++];
         State before = scanner.state;
         bool wholeUnit = scanner.encoding == Encoding::Bytes || scanner.haveHalfUnit;
@@ -63,11 +117,8 @@ void Clear(FrameListMemo* memo)
                 // The rest of the line up to its end changes nothing in the
                 // scanner but its note of a CR: taken at once.
                 const unsigned char* from = buffer + position;
-                const unsigned char* to = from;
                 const unsigned char* end = buffer + length;
-                while (to != end && *to != '\n' && *to != '\r' && *to != ctrlZ) {
-                    ++to;
-                }
+                const unsigned char* to = LineRunEnd(from, end);
                 if (to != from) {
                     size_t room = FrameListMemo::capacity - memo->length;
                     size_t run = static_cast<size_t>(to - from);

@@ -77,6 +77,19 @@ inline bool ScanEnded(const FrameListScanner& scanner)
     return scanner.state == FrameListScanner::State::Ended;
 }
 
+// The number the first digits (1 to 8) bytes of a word hold, given as
+// values: each byte XOR '0', the first digit in the lowest byte.
+inline uint32_t DigitsValue(uint64_t values, size_t digits)
+{
+    // Leading zeros fill the word up to eight digits; then pairs, fours and
+    // eights are summed in place.
+    values <<= 8 * (8 - digits);
+    values = (values * 10 + (values >> 8)) & 0x00FF00FF00FF00FFu;
+    values = (values * 100 + (values >> 16)) & 0x0000FFFF0000FFFFu;
+    values = (values * 10000 + (values >> 32)) & 0xFFFFFFFFu;
+    return static_cast<uint32_t>(values);
+}
+
 // Reads a whole line at p when it is one to eight digits and LF or CR LF, the
 // scanner reads bytes and is at a line start with no CR pending, and eight
 // bytes are there:
@@ -122,12 +135,6 @@ inline size_t ScanPlainLine(FrameListScanner& scanner, const unsigned char* p,
         scanner.plainDigits = inWord ? static_cast<unsigned char>(digits) : 0;
         scanner.plainLineEnd = static_cast<unsigned char>(lineEnd);
     }
-    // Leading zeros fill the word up to eight digits, first digit in the
-    // lowest byte; then pairs, fours and eights are summed in place.
-    values <<= 8 * (8 - digits);
-    values = (values * 10 + (values >> 8)) & 0x00FF00FF00FF00FFu;
-    values = (values * 100 + (values >> 16)) & 0x0000FFFF0000FFFFu;
-    values = (values * 10000 + (values >> 32)) & 0xFFFFFFFFu;
-    *frame = static_cast<int32_t>(values);  // at most 99999999
+    *frame = static_cast<int32_t>(DigitsValue(values, digits));  // at most 99999999
     return digits + lineEnd;
 }

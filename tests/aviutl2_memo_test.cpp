@@ -283,6 +283,29 @@ TEST(MemoText, EachEncodingAtItsEdges)
         {"no character starts E0 80", "a\xE0\x80", true, MemoEncoding::Utf8, L"a" + bad + bad},
         {"nor ED A0", "a\xED\xA0", true, MemoEncoding::Utf8, L"a" + bad + bad},
         {"nor F4 90", "a\xF4\x90", true, MemoEncoding::Utf8, L"a" + bad + bad},
+        {"UTF-8, U+3000 inside and at the end", "あ\xE3\x80\x80い\xE3\x80\x80", false, MemoEncoding::Utf8,
+         Wide("あ　い")},
+        {"UTF-8, U+0800 and U+D7FF", "\xE0\xA0\x80\xED\x9F\xBF", false, MemoEncoding::Utf8,
+         L"\x0800\xD7FF"},
+        {"UTF-8, 256 kana", Join({std::string(100, 'a'), [] {
+                                     std::string kana;
+                                     for (int n = 0; n < 156; ++n) {
+                                         kana += "あ";
+                                     }
+                                     return kana;
+                                 }()}),
+         false, MemoEncoding::Utf8, std::wstring(100, L'a') + std::wstring(155, Wide("あ")[0])},
+        {"Shift_JIS, 256 half-width katakana", std::string(256, '\xB1'), false, MemoEncoding::ShiftJis,
+         std::wstring(255, Wide("ｱ")[0])},
+        {"Shift_JIS, 256 pairs", Join({std::string(200, 'a'), [] {
+                                         std::string pairs;
+                                         for (int n = 0; n < 56; ++n) {
+                                             pairs += "\x82\xA0";  // あ
+                                         }
+                                         return pairs;
+                                     }()}),
+         false, MemoEncoding::ShiftJis, std::wstring(200, L'a') + std::wstring(55, Wide("あ")[0])},
+        {"Shift_JIS, U+3000 at the end", "x\x81\x40y\x81\x40", false, MemoEncoding::ShiftJis, Wide("x　y")},
     };
     for (const Case& c : cases) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
@@ -318,7 +341,8 @@ TEST(MemoIsUtf8, ACharacterCutShortOnlyWhereAValidOneCouldStart)
 TEST(FrameListReaderMemos, TheSameEntriesWithMemos)
 {
     TempDir dir;
-    std::string list = Join({"1 a\n99999999999 too large\n2\n  3 c\nx 4\n5", std::string(3000, 'y'), "\n6 last"});
+    std::string list = Join({"1 a\n0012 b\n1234567x\n12345678 eight\n99999999999 too large\n2\n  3 c\nx 4\n5",
+                             std::string(3000, 'y'), "\n6 last"});
     dir.Write("a.ts.txt", list);
     FrameListReader plain;
     ASSERT_TRUE(plain.Open(dir.File("a.ts").c_str()));
@@ -340,11 +364,11 @@ TEST(FrameListReaderMemos, TheSameEntriesWithMemos)
     for (size_t n = 0; n < got.size(); ++n) {
         EXPECT_EQ(got[n].first, expected[n]);
     }
-    EXPECT_EQ(got[0].second, " a");
-    EXPECT_EQ(got[1].second, "");  // not the too large line's
-    EXPECT_EQ(got[2].second, " c");
-    EXPECT_EQ(got[3].second, std::string(FrameListMemo::capacity, 'y'));
-    EXPECT_EQ(got[4].second, " last");
+    const std::vector<std::pair<int32_t, std::string>> memos = {
+        {1, " a"}, {12, " b"}, {1234567, "x"}, {12345678, " eight"},
+        {2, ""},  // not the too large line's
+        {3, " c"}, {5, std::string(FrameListMemo::capacity, 'y')}, {6, " last"}};
+    EXPECT_EQ(got, memos);
 }
 
 // Memos across the reader's buffer ends, after each kind of line end.
