@@ -1,5 +1,9 @@
 #include "memo.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "cp932.h"
 #include "wide_text.h"
 
@@ -7,20 +11,39 @@ namespace {
 
 constexpr char32_t replacement = 0xFFFD;
 
-// A double-byte character of code page 932, or U+FFFD where it has none.
-// The system is asked once for each pair and its answer kept, since a list's
-// memos ask for the same few thousand again and again.
-char32_t ShiftJisPair(unsigned char lead, unsigned char trail)
+// The row of each lead byte of code page 932 (0x81-0x9F, 0xE0-0xFC) in the
+// table of pairs below; notLead for any other byte.
+constexpr unsigned char notLead = 0xFF;
+constexpr auto leadRows = [] {
+    std::array<unsigned char, 256> rows{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        rows[byte] = byte >= 0x81 && byte <= 0x9F   ? static_cast<unsigned char>(byte - 0x81)
+                     : byte >= 0xE0 && byte <= 0xFC ? static_cast<unsigned char>(byte - 0xE0 + 31)
+                                                    : notLead;
+    }
+    return rows;
+}();
+
+// The double-byte character of a lead byte's row and a trail byte, or U+FFFD
+// where code page 932 has none. The system is asked once for each pair and
+// its answer kept, since a list's memos ask for the same few thousand again
+// and again.
+char32_t ShiftJisPairAt(unsigned row, unsigned char trail)
 {
-    // Leads 0x81-0x9F and 0xE0-0xFC, trails 0x40-0xFC; 0 for not asked yet,
-    // which no pair gives.
-    static char32_t pairs[60][0xFD - 0x40];
-    char32_t& known = pairs[lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31][trail - 0x40];
+    // 0 for not asked yet, which no pair gives.
+    static char32_t pairs[60][256];
+    char32_t& known = pairs[row][trail];
     if (known == 0) {
+        unsigned char lead = static_cast<unsigned char>(row < 31 ? row + 0x81 : row - 31 + 0xE0);
         char32_t point;
         known = Cp932Pair(lead, trail, &point) && point != 0 ? point : replacement;
     }
     return known;
+}
+
+char32_t ShiftJisPair(unsigned char lead, unsigned char trail)
+{
+    return ShiftJisPairAt(leadRows[lead], trail);
 }
 
 bool IsBlank(char32_t c)
@@ -133,6 +156,27 @@ size_t Units(char32_t c)
     return c >= 0x10000 ? 2 : 1;
 }
 
+constexpr uint64_t highBits = 0x8080808080808080;
+
+// Whether the first six of eight bytes (first in the lowest) are two
+// three-byte UTF-8 characters of leads E1-EC, EE or EF, which every pair of
+// continuation bytes makes valid: the kana and kanji of Japanese text.
+inline bool TwoPlainThreeByte(uint64_t word)
+{
+    if ((word & 0x0000C0C0F0C0C0F0) != 0x00008080E08080E0) {
+        return false;
+    }
+    // Of the leads E0-EF, E0 and ED have continuations that are not valid.
+    constexpr unsigned plainLeads = 0xFFFF & ~(1u << 0x0) & ~(1u << 0xD);
+    return ((plainLeads >> (word & 0x0F)) & (plainLeads >> ((word >> 24) & 0x0F)) & 1) != 0;
+}
+
+// The character of the three bytes at the bottom of the word.
+inline char32_t ThreeByteAt(uint64_t word)
+{
+    return static_cast<char32_t>((word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F));
+}
+
 }  // namespace
 
 bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut)
@@ -140,6 +184,18 @@ bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut)
     const unsigned char* p = bytes;
     const unsigned char* end = bytes + size;
     while (p != end) {
+        if (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & highBits) == 0) {
+                p += 8;
+                continue;
+            }
+            if (TwoPlainThreeByte(word)) {
+                p += 6;
+                continue;
+            }
+        }
         // ASCII, and the three-byte characters whose every continuation is
         // valid (leads E1-EC, EE, EF: Japanese text), without a decode.
         unsigned char lead = *p;
@@ -232,8 +288,8 @@ template <MemoEncoding encoding>
             ++p;
             return true;
         }
-        if (IsShiftJisLead(lead) && end - p >= 2 && IsShiftJisTrail(p[1])) {
-            char32_t pair = ShiftJisPair(lead, p[1]);
+        if (unsigned row = leadRows[lead]; row != notLead && end - p >= 2 && IsShiftJisTrail(p[1])) {
+            char32_t pair = ShiftJisPairAt(row, p[1]);
             if (pair >= 0xA0 && pair <= 0xFFFF) {
                 *c = pair;
                 p += 2;
@@ -256,6 +312,23 @@ void TextFrom(const unsigned char* p, const unsigned char* end, bool cut, std::w
     size_t kept = 0;  // up to the last character that is not a blank
     char32_t c;
     while (p != end) {
+        if constexpr (encoding == MemoEncoding::Utf8) {
+            uint64_t word;
+            if (end - p >= 8 && units + 2 <= memoUnits && (std::memcpy(&word, p, sizeof word), TwoPlainThreeByte(word))) {
+                char32_t first = ThreeByteAt(word);
+                char32_t second = ThreeByteAt(word >> 24);
+                out[length++] = static_cast<wchar_t>(first);
+                out[length++] = static_cast<wchar_t>(second);
+                units += 2;
+                if (second != 0x3000) {
+                    kept = length;
+                } else if (first != 0x3000) {
+                    kept = length - 1;
+                }
+                p += 6;
+                continue;
+            }
+        }
         if (TakePlain<encoding>(p, end, &c)) {
             if (units == memoUnits) {
                 break;

@@ -370,23 +370,50 @@ struct Landing {
     uint64_t count = 0;
 };
 
+// Lines of the number alone are taken from the reader this many at a time,
+// straight from its buffer, and their entries landed in a loop of their own.
+constexpr size_t plainRun = 256;
+
+// Reads every entry, handing each to take(entry, memo): memo says the entry
+// has one, in read.memo, which SeeMemo has seen. Gives the entries read.
+template <typename Take>
+int64_t ReadEntries(ListRead& read, Take take)
+{
+    int64_t entries = 0;
+    int32_t run[plainRun];
+    for (;;) {
+        size_t plain = read.reader.PlainLines(run, plainRun);
+        entries += static_cast<int64_t>(plain);
+        for (size_t n = 0; n < plain; ++n) {
+            take(run[n], false);
+        }
+        if (plain == plainRun) {
+            continue;
+        }
+        int32_t entry;
+        if (!read.reader.NextWithMemo(&entry, &read.memo)) {
+            return entries;
+        }
+        ++entries;
+        bool memo = read.memo.length != 0;
+        if (memo) {
+            read.SeeMemo();
+        }
+        take(entry, memo);
+    }
+}
+
 // The list for one object. Gives the entries read.
 int64_t ReadForOne(ListRead& read, const ListTarget& target, FrameSet& set, int64_t* landed)
 {
     Landing landing;
     landing.Take(target, set, 0);
-    int64_t entries = 0;
-    int32_t entry;
-    while (read.reader.NextWithMemo(&entry, &read.memo)) {
-        ++entries;
-        if (read.memo.length != 0) {
-            read.SeeMemo();
-        }
+    int64_t entries = ReadEntries(read, [&](int32_t entry, bool memo) {
         int64_t frame;
-        if (landing.Land(entry, &frame) && read.memo.length != 0) {
+        if (landing.Land(entry, &frame) && memo) {
             read.Keep(0, frame);
         }
-    }
+    });
     landing.Put(landed);
     return entries;
 }
@@ -405,24 +432,18 @@ int64_t ReadForMany(ListRead& read, const std::vector<ListTarget>& targets, std:
     // it: [alone, aloneEnd), empty at first.
     int64_t alone = 0;
     int64_t aloneEnd = 0;
-    int64_t entries = 0;
-    int32_t entry;
-    while (read.reader.NextWithMemo(&entry, &read.memo)) {
-        ++entries;
-        if (read.memo.length != 0) {
-            read.SeeMemo();
-        }
+    int64_t entries = ReadEntries(read, [&](int32_t entry, bool memo) {
         if (entry >= alone && entry < aloneEnd) {
             int64_t frame;
-            if (landing.Land(entry, &frame) && read.memo.length != 0) {
+            if (landing.Land(entry, &frame) && memo) {
                 read.Keep(current, frame);
             }
-            continue;
+            return;
         }
         const std::vector<size_t>* over = dispatch.At(entry);
         aloneEnd = alone;  // none, unless the piece below says so
         if (over == nullptr) {
-            continue;
+            return;
         }
         for (size_t k : *over) {
             if (k != current) {
@@ -431,7 +452,7 @@ int64_t ReadForMany(ListRead& read, const std::vector<ListTarget>& targets, std:
                 landing.Take(targets[k], sets[k], landed[k]);
             }
             int64_t frame;
-            if (landing.Land(entry, &frame) && read.memo.length != 0) {
+            if (landing.Land(entry, &frame) && memo) {
                 read.Keep(k, frame);
             }
         }
@@ -439,7 +460,7 @@ int64_t ReadForMany(ListRead& read, const std::vector<ListTarget>& targets, std:
             alone = dispatch.starts[dispatch.last];
             aloneEnd = dispatch.starts[dispatch.last + 1];
         }
-    }
+    });
     landing.Put(&landed[current]);
     return entries;
 }

@@ -53,6 +53,28 @@ struct FrameListReader {
     // plug-in links.)
     bool NextWithMemo(int32_t* frame, FrameListMemo* memo);
 
+    // Reads lines of the number alone from what the buffer holds, at most
+    // room of them, into frames, and returns how many: each the entry Next
+    // or NextWithMemo would give, with no memo. Stops before any other line
+    // and at the buffer's end, where Next or NextWithMemo go on. Inline, so
+    // that the caller's loop over the entries keeps its own registers.
+    size_t PlainLines(int32_t* frames, size_t room)
+    {
+        const unsigned char* at = buffer + position;
+        const unsigned char* end = buffer + length;
+        size_t count = 0;
+        while (count < room) {
+            size_t used = ScanPlainLine(scanner, at, end, &frames[count]);
+            if (used == 0) {
+                break;
+            }
+            at += used;
+            ++count;
+        }
+        position = static_cast<size_t>(at - buffer);
+        return count;
+    }
+
     // How the list's text is written, for reading its memos.
     bool Utf16() const { return scanner.encoding != FrameListScanner::Encoding::Bytes; }
     bool Utf8Mark() const { return scanner.encoding == FrameListScanner::Encoding::Bytes && scanner.markBytesSeen == 3; }
