@@ -1,6 +1,7 @@
 #include "object_list.h"
 
 #include <algorithm>
+#include <climits>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -327,10 +328,21 @@ struct Landing {
         windowLength = set->windowLength;
         bits = set->bits.data();
         count = set->count;
+        word = 0;
+        wordBits = windowLength != 0 ? bits[0] : 0;
     }
 
-    void Put(int64_t* landedNow) const
+    // The word being set back into the window.
+    void PutWord()
     {
+        if (windowLength != 0) {
+            bits[word] = wordBits;
+        }
+    }
+
+    void Put(int64_t* landedNow)
+    {
+        PutWord();
         set->count = count;
         *landedNow = landed;
     }
@@ -345,12 +357,19 @@ struct Landing {
         *frame = entry + offset;
         auto at = static_cast<uint64_t>(entry + toWindow);
         if (at < windowLength) {
-            uint64_t& word = bits[at / FrameSet::wordBits];
+            // Entries close together set bits of one word, which stays in a
+            // register until another is needed.
+            if (size_t needed = static_cast<size_t>(at / FrameSet::wordBits); needed != word) {
+                bits[word] = wordBits;
+                word = needed;
+                wordBits = bits[word];
+            }
             uint64_t bit = uint64_t{1} << (at % FrameSet::wordBits);
-            count += (word & bit) == 0;
-            word |= bit;
+            count += (wordBits & bit) == 0;
+            wordBits |= bit;
             return true;
         }
+        PutWord();
         set->count = count;
         set->AddOutside(static_cast<int>(*frame));
         TakeWindow();
@@ -368,28 +387,40 @@ struct Landing {
     uint64_t windowLength = 0;
     uint64_t* bits = nullptr;
     uint64_t count = 0;
+    // The window's word last set, as it now is, while the window has words.
+    size_t word = 0;
+    uint64_t wordBits = 0;
 };
 
-// Lines of the number alone are taken from the reader this many at a time,
-// straight from its buffer, and their entries landed in a loop of their own.
-constexpr size_t plainRun = 256;
+// Lands the entries of a run, up to the first outside [from, to); returns
+// how many it landed. Kept apart, with the landing copied into registers, so
+// that this loop, where the entries of most lists go, keeps them there.
+[[gnu::noinline]] size_t LandRun(Landing& landing, const int32_t* run, size_t size, int64_t from, int64_t to)
+{
+    Landing local = landing;
+    size_t n = 0;
+    for (; n < size && run[n] >= from && run[n] < to; ++n) {
+        int64_t frame;
+        local.Land(run[n], &frame);
+    }
+    landing = local;
+    return n;
+}
 
-// Reads every entry, handing each to take(entry, memo): memo says the entry
-// has one, in read.memo, which SeeMemo has seen. Gives the entries read.
-template <typename Take>
-int64_t ReadEntries(ListRead& read, Take take)
+// Reads every entry. Lines of the number alone, taken straight from the
+// reader's buffer a run at a time, go to takeRun(run, size); any other line
+// to take(entry, memo), where memo says the entry has one, in read.memo,
+// which SeeMemo has seen. Gives the entries read.
+template <typename TakeRun, typename Take>
+int64_t ReadEntries(ListRead& read, TakeRun takeRun, Take take)
 {
     int64_t entries = 0;
-    int32_t run[plainRun];
     for (;;) {
-        size_t plain = read.reader.PlainLines(run, plainRun);
+        // A plain line takes at least two bytes of the buffer.
+        int32_t run[sizeof read.reader.buffer / 2];
+        size_t plain = read.reader.PlainLines(run, sizeof run / sizeof run[0]);
+        takeRun(run, plain);
         entries += static_cast<int64_t>(plain);
-        for (size_t n = 0; n < plain; ++n) {
-            take(run[n], false);
-        }
-        if (plain == plainRun) {
-            continue;
-        }
         int32_t entry;
         if (!read.reader.NextWithMemo(&entry, &read.memo)) {
             return entries;
@@ -408,12 +439,14 @@ int64_t ReadForOne(ListRead& read, const ListTarget& target, FrameSet& set, int6
 {
     Landing landing;
     landing.Take(target, set, 0);
-    int64_t entries = ReadEntries(read, [&](int32_t entry, bool memo) {
-        int64_t frame;
-        if (landing.Land(entry, &frame) && memo) {
-            read.Keep(0, frame);
-        }
-    });
+    int64_t entries = ReadEntries(
+        read, [&](const int32_t* run, size_t size) { LandRun(landing, run, size, INT64_MIN, INT64_MAX); },
+        [&](int32_t entry, bool memo) {
+            int64_t frame;
+            if (landing.Land(entry, &frame) && memo) {
+                read.Keep(0, frame);
+            }
+        });
     landing.Put(landed);
     return entries;
 }
@@ -432,7 +465,7 @@ int64_t ReadForMany(ListRead& read, const std::vector<ListTarget>& targets, std:
     // it: [alone, aloneEnd), empty at first.
     int64_t alone = 0;
     int64_t aloneEnd = 0;
-    int64_t entries = ReadEntries(read, [&](int32_t entry, bool memo) {
+    auto take = [&](int32_t entry, bool memo) {
         if (entry >= alone && entry < aloneEnd) {
             int64_t frame;
             if (landing.Land(entry, &frame) && memo) {
@@ -460,7 +493,18 @@ int64_t ReadForMany(ListRead& read, const std::vector<ListTarget>& targets, std:
             alone = dispatch.starts[dispatch.last];
             aloneEnd = dispatch.starts[dispatch.last + 1];
         }
-    });
+    };
+    int64_t entries = ReadEntries(
+        read,
+        [&](const int32_t* run, size_t size) {
+            for (size_t n = 0; n < size;) {
+                n += LandRun(landing, run + n, size - n, alone, aloneEnd);
+                if (n < size) {
+                    take(run[n++], false);
+                }
+            }
+        },
+        take);
     landing.Put(&landed[current]);
     return entries;
 }

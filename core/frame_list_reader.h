@@ -56,21 +56,25 @@ struct FrameListReader {
     // Reads lines of the number alone from what the buffer holds, at most
     // room of them, into frames, and returns how many: each the entry Next
     // or NextWithMemo would give, with no memo. Stops before any other line
-    // and at the buffer's end, where Next or NextWithMemo go on. Inline, so
-    // that the caller's loop over the entries keeps its own registers.
+    // and at the buffer's end, where Next or NextWithMemo go on.
     size_t PlainLines(int32_t* frames, size_t room)
     {
+        if (!AtPlainLineStart(scanner)) {
+            return 0;  // and a plain line leaves the scanner as it finds it
+        }
         const unsigned char* at = buffer + position;
         const unsigned char* end = buffer + length;
+        PlainLineShape shape = scanner.plain;
         size_t count = 0;
         while (count < room) {
-            size_t used = ScanPlainLine(scanner, at, end, &frames[count]);
+            size_t used = ScanPlainLineShaped(shape, at, end, &frames[count]);
             if (used == 0) {
                 break;
             }
             at += used;
             ++count;
         }
+        scanner.plain = shape;
         position = static_cast<size_t>(at - buffer);
         return count;
     }

@@ -23,6 +23,13 @@
 #include <cstdint>
 #include <cstring>
 
+// The last plain line's digits and line end, which the next is tried with
+// first; both 0 when none yet.
+struct PlainLineShape {
+    unsigned char digits;
+    unsigned char lineEnd;
+};
+
 struct FrameListScanner {
     enum class State : unsigned char {
         ByteOrderMark,  // at the start of input, maybe inside a byte-order mark
@@ -45,8 +52,7 @@ struct FrameListScanner {
     bool negative;
     bool tooLarge;
     uint32_t magnitude;
-    unsigned char plainDigits;   // the last plain line's digits and line end,
-    unsigned char plainLineEnd;  // tried first on the next; 0 when none yet
+    PlainLineShape plain;
 };
 
 void ScanStart(FrameListScanner& scanner);
@@ -90,17 +96,14 @@ inline uint32_t DigitsValue(uint64_t values, size_t digits)
     return static_cast<uint32_t>(values);
 }
 
-// Reads a whole line at p when it is one to eight digits and LF or CR LF, the
-// scanner reads bytes and is at a line start with no CR pending, and eight
-// bytes are there:
-// stores the frame number and returns the bytes used. Returns 0 otherwise,
-// for ScanBytes to read the line. Inline, as the reader spends most of its
-// time here.
-inline size_t ScanPlainLine(FrameListScanner& scanner, const unsigned char* p,
-                            const unsigned char* end, int32_t* frame)
+// The plain-line read itself, for a scanner known to read bytes at a line
+// start with no CR pending; the shape is the caller's, so that a loop over
+// many lines can keep it in registers.
+inline size_t ScanPlainLineShaped(PlainLineShape& shape, const unsigned char* p, const unsigned char* end,
+                                  int32_t* frame)
 {
     static_assert(std::endian::native == std::endian::little);
-    if (scanner.state != FrameListScanner::State::LineStart || scanner.afterCr || end - p < 8) {
+    if (end - p < 8) {
         return 0;
     }
     uint64_t word;
@@ -113,8 +116,8 @@ inline size_t ScanPlainLine(FrameListScanner& scanner, const unsigned char* p,
 
     // Lines come in runs of one length. Trying the last length first lets the
     // processor start on the next line before this one is read.
-    size_t digits = scanner.plainDigits;
-    size_t lineEnd = scanner.plainLineEnd;
+    size_t digits = shape.digits;
+    size_t lineEnd = shape.lineEnd;
     uint64_t endBytes = lineEnd == 1 ? '\n' : '\r' | '\n' << 8;
     uint64_t endMask = lineEnd == 1 ? 0xFF : 0xFFFF;
     if (digits == 0 || (nonDigits & ((uint64_t{1} << 8 * digits) - 1)) != 0 ||
@@ -132,9 +135,31 @@ inline size_t ScanPlainLine(FrameListScanner& scanner, const unsigned char* p,
             return 0;
         }
         bool inWord = digits + lineEnd <= 8;
-        scanner.plainDigits = inWord ? static_cast<unsigned char>(digits) : 0;
-        scanner.plainLineEnd = static_cast<unsigned char>(lineEnd);
+        shape.digits = inWord ? static_cast<unsigned char>(digits) : 0;
+        shape.lineEnd = static_cast<unsigned char>(lineEnd);
     }
     *frame = static_cast<int32_t>(DigitsValue(values, digits));  // at most 99999999
     return digits + lineEnd;
+}
+
+// Whether the plain-line read may be tried: the scanner reads bytes and is
+// at a line start with no CR pending.
+inline bool AtPlainLineStart(const FrameListScanner& scanner)
+{
+    return scanner.state == FrameListScanner::State::LineStart && !scanner.afterCr;
+}
+
+// Reads a whole line at p when it is one to eight digits and LF or CR LF, the
+// scanner reads bytes and is at a line start with no CR pending, and eight
+// bytes are there:
+// stores the frame number and returns the bytes used. Returns 0 otherwise,
+// for ScanBytes to read the line. Inline, as the reader spends most of its
+// time here.
+inline size_t ScanPlainLine(FrameListScanner& scanner, const unsigned char* p,
+                            const unsigned char* end, int32_t* frame)
+{
+    if (!AtPlainLineStart(scanner)) {
+        return 0;
+    }
+    return ScanPlainLineShaped(scanner.plain, p, end, frame);
 }
