@@ -152,10 +152,9 @@ void Problem(Pass& pass, const Video& video, const std::wstring& path, const std
     LogVideo(pass, true, where, before + text);
 }
 
-// Whether the frame has a mark that the host's list left out: its memo shows it.
-bool HasMemo(EDIT_SECTION* edit, int frame)
+// Whether the host's memo of a frame shows a mark that its list left out.
+bool ShowsMark(const wchar_t* memo)
 {
-    const wchar_t* memo = edit->get_mark_frame_memo(frame);
     return memo != nullptr && memo[0] != L'\0';
 }
 
@@ -313,30 +312,44 @@ void MarkVisit(Pass& pass, Visit& visit, bool keep)
     std::vector<int>& kept = after ? pass.marked : newly;
     const bool memos = !list.memos.empty();
     auto* setMark = edit->set_mark_frame;
-    // A memo, or the frames kept, may run out of memory partway: the marks
-    // set by then are counted all the same.
-    try {
+    auto* getMemo = edit->get_mark_frame_memo;
+    if (after && !memos && !keep) {
+        // The common case, frames without memos that need not be remembered,
+        // in a loop of its own: nothing in it allocates, so nothing throws.
         list.ForEachFrame([&](int frame) {
-            if (!after) {
-                for (; markedAt != markedEnd && *markedAt < frame; ++markedAt) {
-                }
-            }
-            if ((!after && markedAt != markedEnd && *markedAt == frame) || HasMemo(edit, frame)) {
+            if (ShowsMark(getMemo(frame))) {
                 ++alreadyMarked;
                 return;
             }
-            if (memos) {
-                FrameMemo(list, frame, &memo);
-            }
-            setMark(frame, memo.c_str());
+            setMark(frame, L"");
             ++newMarks;
-            if (keep) {
-                kept.push_back(frame);
-            }
         });
-    } catch (...) {
-        pass.report->marked += newMarks;
-        throw;
+    } else {
+        // A memo, or the frames kept, may run out of memory partway: the
+        // marks set by then are counted all the same.
+        try {
+            list.ForEachFrame([&](int frame) {
+                if (!after) {
+                    for (; markedAt != markedEnd && *markedAt < frame; ++markedAt) {
+                    }
+                }
+                if ((!after && markedAt != markedEnd && *markedAt == frame) || ShowsMark(getMemo(frame))) {
+                    ++alreadyMarked;
+                    return;
+                }
+                if (memos) {
+                    FrameMemo(list, frame, &memo);
+                }
+                setMark(frame, memo.c_str());
+                ++newMarks;
+                if (keep) {
+                    kept.push_back(frame);
+                }
+            });
+        } catch (...) {
+            pass.report->marked += newMarks;
+            throw;
+        }
     }
     pass.report->marked += newMarks;
     if (!newly.empty()) {
