@@ -58,9 +58,10 @@ const unsigned char* LineRunEnd(const unsigned char* p, const unsigned char* end
 }
 
 // Reads the number at p when a line of bytes starts with one to seven digits
-// and text follows them at once within eight bytes: the scanner is left
-// inside the number, as the digits a byte at a time would leave it, and the
-// digits' count is returned. 0 otherwise, the scanner untouched.
+// and something else follows them within eight bytes: the scanner is left
+// inside the number, as the digits a byte at a time would leave it, for the
+// byte after them to go on from, and the digits' count is returned. 0
+// otherwise, the scanner untouched.
 size_t ScanNumberBeforeText(FrameListScanner& scanner, const unsigned char* p, const unsigned char* end)
 {
     if (scanner.state != State::LineStart || scanner.afterCr || end - p < 8) {
@@ -74,8 +75,7 @@ size_t ScanNumberBeforeText(FrameListScanner& scanner, const unsigned char* p, c
         return 0;
     }
     size_t digits = static_cast<size_t>(std::countr_zero(nonDigits)) / 8;
-    unsigned char after = p[digits];
-    if (digits == 0 || after == '\n' || after == '\r' || after == ctrlZ) {
+    if (digits == 0) {
         return 0;
     }
     scanner.magnitude = DigitsValue(values, digits);

@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "frame_list_reader.h"
 #include "mark_command.h"
 #include "memo.h"
+#include "reference_memo.h"
 #include "temp_dir.h"
 #include "wide_text.h"
 
@@ -313,6 +315,57 @@ TEST(MemoText, EachEncodingAtItsEdges)
     }
 }
 
+// Every one- and two-byte memo after a few leads, and long memos of the
+// bytes the decoders' shortcuts look at, against the plain reading of the
+// rule: where a shortcut takes a character whole, the text must not change.
+TEST(MemoText, AgreesWithAPlainReading)
+{
+    std::vector<std::string> memos;
+    for (const std::string lead : {"", "x", "\xE3\x81\x82", "\x82\xA0", "\xB1", " ,"}) {
+        for (unsigned first = 0; first < 256; ++first) {
+            memos.push_back(lead + static_cast<char>(first));
+            for (unsigned second = 0; second < 256; ++second) {
+                memos.push_back(lead + static_cast<char>(first) + static_cast<char>(second));
+            }
+        }
+    }
+    // Japanese text in each encoding, a character or two of it spoiled.
+    const std::string pieces[] = {"\xE3\x81\x82", "\xE6\x96\x87", "\xE3\x80\x80", "\xED\x9F\xBF", "\xE0\xA4\x85",
+                                  "\xF0\x9F\x98\x80", "\x82\xA0", "\x81\x40", "\x88\x9F", "\xB1", "a", " ", "\t",
+                                  "\x01", "\x80", "\xFF", "\xC2\x9F", "\x3D\xD8", "\x00\xDE", "\x00",
+                                  "\xE0\x80\x80", "\xED\xA0\x80"};
+    std::mt19937 random(47);
+    for (int n = 0; n < 4000; ++n) {
+        std::string memo;
+        size_t length = random() % 400;
+        while (memo.size() < length) {
+            memo += pieces[random() % std::size(pieces)];
+        }
+        memos.push_back(memo.substr(0, length));
+    }
+    // Japanese text from each place about the 255th unit.
+    for (size_t letters = 245; letters <= 256; ++letters) {
+        for (const char* text : {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6"}) {
+            memos.push_back(std::string(letters, 'a') + text + "xyz");
+        }
+    }
+    for (const std::string& memo : memos) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(memo.data());
+        for (MemoEncoding encoding : {MemoEncoding::Utf8, MemoEncoding::ShiftJis, MemoEncoding::Utf16}) {
+            for (bool cut : {false, true}) {
+                ASSERT_EQ(MemoText(bytes, memo.size(), cut, encoding), ReferenceMemoText(memo, cut, encoding))
+                    << testing::PrintToString(memo) << " encoding " << static_cast<int>(encoding) << (cut ? " cut" : "");
+            }
+        }
+        // U+FFFD itself is valid UTF-8, but none of the pieces holds it.
+        bool valid = true;
+        for (const ReferencePoint& point : ReferencePoints(memo, false, MemoEncoding::Utf8)) {
+            valid = valid && point.point != 0xFFFD;
+        }
+        ASSERT_EQ(MemoIsUtf8(bytes, memo.size(), false), valid) << testing::PrintToString(memo);
+    }
+}
+
 TEST(MemoIsUtf8, ACharacterCutShortOnlyWhereAValidOneCouldStart)
 {
     struct Case {
@@ -342,7 +395,8 @@ TEST(FrameListReaderMemos, TheSameEntriesWithMemos)
 {
     TempDir dir;
     std::string list = Join({"1 a\n0012 b\n1234567x\n12345678 eight\n99999999999 too large\n2\n  3 c\nx 4\n5",
-                             std::string(3000, 'y'), "\n6 last"});
+                             std::string(3000, 'y'), "\n6 last\n9 abcdefghijklmnop\r10 after a lone CR\r\n",
+                             "7 a memo of many bytes\x1A" "8 past the end"});
     dir.Write("a.ts.txt", list);
     FrameListReader plain;
     ASSERT_TRUE(plain.Open(dir.File("a.ts").c_str()));
@@ -367,7 +421,8 @@ TEST(FrameListReaderMemos, TheSameEntriesWithMemos)
     const std::vector<std::pair<int32_t, std::string>> memos = {
         {1, " a"}, {12, " b"}, {1234567, "x"}, {12345678, " eight"},
         {2, ""},  // not the too large line's
-        {3, " c"}, {5, std::string(FrameListMemo::capacity, 'y')}, {6, " last"}};
+        {3, " c"}, {5, std::string(FrameListMemo::capacity, 'y')}, {6, " last"}, {9, " abcdefghijklmnop"},
+        {10, " after a lone CR"}, {7, " a memo of many bytes"}};
     EXPECT_EQ(got, memos);
 }
 

@@ -10,7 +10,8 @@
 // memo exactly the bytes the plain reading finds after its number, cut where
 // it says; each memo's text, in each encoding, must hold no control
 // character, no half of a surrogate pair, no blank at either end and at most
-// 255 UTF-16 code units.
+// 255 UTF-16 code units, and be the text the plain reading of the memo rule
+// in reference_memo.h gives.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,7 @@
 #include "frame_list_reader.h"
 #include "memo.h"
 #include "memory_list_file.h"
+#include "reference_memo.h"
 #include "reference_reading.h"
 #include "scan_all.h"
 
@@ -96,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
               "a memo's bytes differ from the plain reading");
         Check(plain.cut == memo.cut, "a memo cut where the plain reading is not, or the other way");
         for (MemoEncoding encoding : {MemoEncoding::Utf8, MemoEncoding::ShiftJis, MemoEncoding::Utf16}) {
-            CheckMemo(MemoText(memo.bytes, memo.length, memo.cut, encoding));
+            std::wstring text = MemoText(memo.bytes, memo.length, memo.cut, encoding);
+            CheckMemo(text);
+            Check(text == ReferenceMemoText(plain.bytes, memo.cut, encoding), "a memo's text differs from the plain reading");
         }
     }
     withMemos.Close();
