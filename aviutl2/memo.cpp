@@ -24,10 +24,19 @@ constexpr auto leadRows = [] {
     return rows;
 }();
 
+bool IsShiftJisTrail(unsigned char byte)
+{
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// What ShiftJisPairAt gives for a byte that is no trail.
+constexpr char32_t noTrail = 1;
+
 // The double-byte character of a lead byte's row and a trail byte, or U+FFFD
-// where code page 932 has none. The system is asked once for each pair and
-// its answer kept, since a list's memos ask for the same few thousand again
-// and again.
+// where code page 932 has none; noTrail for a byte that is no trail, so that
+// one look in the table tells both. The system is asked once for each pair
+// and its answer kept, since a list's memos ask for the same few thousand
+// again and again.
 char32_t ShiftJisPairAt(unsigned row, unsigned char trail)
 {
     // 0 for not asked yet, which no pair gives.
@@ -36,11 +45,14 @@ char32_t ShiftJisPairAt(unsigned row, unsigned char trail)
     if (known == 0) {
         unsigned char lead = static_cast<unsigned char>(row < 31 ? row + 0x81 : row - 31 + 0xE0);
         char32_t point;
-        known = Cp932Pair(lead, trail, &point) && point != 0 ? point : replacement;
+        known = !IsShiftJisTrail(trail)                            ? noTrail
+                : Cp932Pair(lead, trail, &point) && point != 0 ? point
+                                                               : replacement;
     }
     return known;
 }
 
+// For a lead byte and a trail byte.
 char32_t ShiftJisPair(unsigned char lead, unsigned char trail)
 {
     return ShiftJisPairAt(leadRows[lead], trail);
@@ -66,10 +78,6 @@ bool IsShiftJisLead(unsigned char byte)
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-bool IsShiftJisTrail(unsigned char byte)
-{
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
 
 // Whether p starts a UTF-8 sequence that end cuts short: a lead byte of a
 // longer one and, up to end, what some valid character starts with (no
@@ -226,7 +234,8 @@ namespace {
 // blanks after the number, one separator and the blanks after it; end where
 // the memo is empty. Control characters are dropped before blanks are looked
 // at, so that none stands between the number and the memo; a tab is a blank.
-const unsigned char* MemoStart(const unsigned char* p, const unsigned char* end, bool cut, MemoEncoding encoding)
+template <MemoEncoding encoding>
+const unsigned char* MemoStart(const unsigned char* p, const unsigned char* end, bool cut)
 {
     bool separator = false;
     char32_t c;
@@ -257,7 +266,16 @@ const unsigned char* MemoStart(const unsigned char* p, const unsigned char* end,
 
 bool MemoHasText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
 {
-    return MemoStart(bytes, bytes + size, cut, encoding) != bytes + size;
+    const unsigned char* end = bytes + size;
+    switch (encoding) {
+    case MemoEncoding::Utf8:
+        return MemoStart<MemoEncoding::Utf8>(bytes, end, cut) != end;
+    case MemoEncoding::ShiftJis:
+        return MemoStart<MemoEncoding::ShiftJis>(bytes, end, cut) != end;
+    case MemoEncoding::Utf16:
+        return MemoStart<MemoEncoding::Utf16>(bytes, end, cut) != end;
+    }
+    return false;
 }
 
 namespace {
@@ -288,7 +306,8 @@ template <MemoEncoding encoding>
             ++p;
             return true;
         }
-        if (unsigned row = leadRows[lead]; row != notLead && end - p >= 2 && IsShiftJisTrail(p[1])) {
+        if (unsigned row = leadRows[lead]; row != notLead && end - p >= 2) {
+            // No trail, a control character or past U+FFFF: taken below.
             char32_t pair = ShiftJisPairAt(row, p[1]);
             if (pair >= 0xA0 && pair <= 0xFFFF) {
                 *c = pair;
@@ -372,16 +391,15 @@ void TextFrom(const unsigned char* p, const unsigned char* end, bool cut, std::w
 void MemoTextInto(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding, std::wstring* text)
 {
     const unsigned char* end = bytes + size;
-    const unsigned char* start = MemoStart(bytes, end, cut, encoding);
     switch (encoding) {
     case MemoEncoding::Utf8:
-        TextFrom<MemoEncoding::Utf8>(start, end, cut, text);
+        TextFrom<MemoEncoding::Utf8>(MemoStart<MemoEncoding::Utf8>(bytes, end, cut), end, cut, text);
         break;
     case MemoEncoding::ShiftJis:
-        TextFrom<MemoEncoding::ShiftJis>(start, end, cut, text);
+        TextFrom<MemoEncoding::ShiftJis>(MemoStart<MemoEncoding::ShiftJis>(bytes, end, cut), end, cut, text);
         break;
     case MemoEncoding::Utf16:
-        TextFrom<MemoEncoding::Utf16>(start, end, cut, text);
+        TextFrom<MemoEncoding::Utf16>(MemoStart<MemoEncoding::Utf16>(bytes, end, cut), end, cut, text);
         break;
     }
 }

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr unsigned char ctrlZ = 0x1A;
@@ -33,20 +37,34 @@ void Clear(FrameListMemo* memo)
 }
 
 // Where the run from p up to the line's end stops: at the first LF, CR or
-// Ctrl+Z, or at end. Eight bytes are looked at together, since a memo is
-// most of its line.
+// Ctrl+Z, or at end. Sixteen or eight bytes are looked at together, since a
+// memo is most of its line.
 const unsigned char* LineRunEnd(const unsigned char* p, const unsigned char* end)
 {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i z = _mm_set1_epi8(static_cast<char>(ctrlZ));
+    while (end - p >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
+                                     _mm_cmpeq_epi8(bytes, z));
+        if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0) {
+            return p + std::countr_zero(found);
+        }
+        p += 16;
+    }
+#endif
     constexpr uint64_t ones = 0x0101010101010101;
     constexpr uint64_t highs = 0x8080808080808080;
     while (end - p >= 8) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);
         // A byte of x is 0 where the high bit of (x - ones) & ~x says so.
-        uint64_t lf = word ^ (ones * '\n');
-        uint64_t cr = word ^ (ones * '\r');
-        uint64_t z = word ^ (ones * ctrlZ);
-        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr) | ((z - ones) & ~z)) & highs) {
+        uint64_t lfs = word ^ (ones * '\n');
+        uint64_t crs = word ^ (ones * '\r');
+        uint64_t zs = word ^ (ones * ctrlZ);
+        if ((((lfs - ones) & ~lfs) | ((crs - ones) & ~crs) | ((zs - ones) & ~zs)) & highs) {
             break;  // one of the eight stops the run: found below
         }
         p += 8;
