@@ -1,6 +1,5 @@
 #include "memo.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -11,51 +10,58 @@ namespace {
 
 constexpr char32_t replacement = 0xFFFD;
 
-// The row of each lead byte of code page 932 (0x81-0x9F, 0xE0-0xFC) in the
-// table of pairs below; notLead for any other byte.
-constexpr unsigned char notLead = 0xFF;
-constexpr auto leadRows = [] {
-    std::array<unsigned char, 256> rows{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        rows[byte] = byte >= 0x81 && byte <= 0x9F   ? static_cast<unsigned char>(byte - 0x81)
-                     : byte >= 0xE0 && byte <= 0xFC ? static_cast<unsigned char>(byte - 0xE0 + 31)
-                                                    : notLead;
-    }
-    return rows;
-}();
+bool IsShiftJisLead(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
 
 bool IsShiftJisTrail(unsigned char byte)
 {
     return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
 
-// What ShiftJisPairAt gives for a byte that is no trail.
-constexpr char32_t noTrail = 1;
+// What PairEntry gives for two bytes, where it is no character of U+00A0 to
+// U+FFFF: not asked yet, no pair (the first is no lead or the second no
+// trail), or a pair whose character is another (a control character, past
+// U+FFFF), which the system is asked for again.
+constexpr char16_t notAsked = 0;
+constexpr char16_t notPair = 1;
+constexpr char16_t otherPair = 2;
 
-// The double-byte character of a lead byte's row and a trail byte, or U+FFFD
-// where code page 932 has none; noTrail for a byte that is no trail, so that
-// one look in the table tells both. The system is asked once for each pair
-// and its answer kept, since a list's memos ask for the same few thousand
-// again and again.
-char32_t ShiftJisPairAt(unsigned row, unsigned char trail)
+// What the system makes of two bytes, as PairEntry gives it.
+[[gnu::noinline]] char16_t AskPair(unsigned char first, unsigned char second)
 {
-    // 0 for not asked yet, which no pair gives.
-    static char32_t pairs[60][256];
-    char32_t& known = pairs[row][trail];
-    if (known == 0) {
-        unsigned char lead = static_cast<unsigned char>(row < 31 ? row + 0x81 : row - 31 + 0xE0);
-        char32_t point;
-        known = !IsShiftJisTrail(trail)                            ? noTrail
-                : Cp932Pair(lead, trail, &point) && point != 0 ? point
-                                                               : replacement;
-    }
-    return known;
+    char32_t point;
+    return !IsShiftJisLead(first) || !IsShiftJisTrail(second)     ? notPair
+           : !Cp932Pair(first, second, &point) || point == 0      ? char16_t{0xFFFD}
+           : point >= 0xA0 && point <= 0xFFFF                     ? static_cast<char16_t>(point)
+                                                                  : otherPair;
 }
 
-// For a lead byte and a trail byte.
+// Two bytes as code page 932 reads them, kept for each two once the system
+// has been asked: a list's memos ask for the same few thousand pairs again
+// and again, and one look then tells both whether they are a pair and its
+// character. U+FFFD for a pair the code page has no character for.
+inline char16_t PairEntry(unsigned char first, unsigned char second)
+{
+    static char16_t known[256 * 256];
+    char16_t& entry = known[first << 8 | second];
+    if (entry == notAsked) {
+        entry = AskPair(first, second);
+    }
+    return entry;
+}
+
+// The character of a lead byte and a trail byte, or U+FFFD where code page
+// 932 has none.
 char32_t ShiftJisPair(unsigned char lead, unsigned char trail)
 {
-    return ShiftJisPairAt(leadRows[lead], trail);
+    char16_t entry = PairEntry(lead, trail);
+    char32_t point = entry;
+    if (entry == otherPair) {
+        Cp932Pair(lead, trail, &point);
+    }
+    return point;
 }
 
 bool IsBlank(char32_t c)
@@ -73,10 +79,6 @@ bool IsControl(char32_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-bool IsShiftJisLead(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 
 // Whether p starts a UTF-8 sequence that end cuts short: a lead byte of a
@@ -306,10 +308,10 @@ template <MemoEncoding encoding>
             ++p;
             return true;
         }
-        if (unsigned row = leadRows[lead]; row != notLead && end - p >= 2) {
-            // No trail, a control character or past U+FFFF: taken below.
-            char32_t pair = ShiftJisPairAt(row, p[1]);
-            if (pair >= 0xA0 && pair <= 0xFFFF) {
+        if (end - p >= 2) {
+            // No pair, or a pair of another character: taken below.
+            char32_t pair = PairEntry(lead, p[1]);
+            if (pair >= 0xA0) {
                 *c = pair;
                 p += 2;
                 return true;
