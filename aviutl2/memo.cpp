@@ -79,8 +79,6 @@ bool IsControl(char32_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-
-
 // Whether p starts a UTF-8 sequence that end cuts short: a lead byte of a
 // longer one and, up to end, what some valid character starts with (no
 // overlong form, surrogate or point past U+10FFFF).
@@ -107,8 +105,8 @@ bool CutShortUtf8(const unsigned char* p, const unsigned char* end)
 // The code point at p, before end, in *point; returns the bytes it takes,
 // or 0 at a character the capacity cut at the end, which is left out.
 // Anything else that is not text is U+FFFD.
-[[gnu::always_inline]] inline size_t DecodePoint(const unsigned char* p, const unsigned char* end, bool cut, MemoEncoding encoding,
-                   char32_t* point)
+[[gnu::always_inline]] inline size_t DecodePoint(const unsigned char* p, const unsigned char* end, bool cut,
+                                                MemoEncoding encoding, char32_t* point)
 {
     *point = replacement;
     size_t taken = 1;
@@ -335,7 +333,8 @@ void TextFrom(const unsigned char* p, const unsigned char* end, bool cut, std::w
     while (p != end) {
         if constexpr (encoding == MemoEncoding::Utf8) {
             uint64_t word;
-            if (end - p >= 8 && units + 2 <= memoUnits && (std::memcpy(&word, p, sizeof word), TwoPlainThreeByte(word))) {
+            if (end - p >= 8 && units + 2 <= memoUnits &&
+                (std::memcpy(&word, p, sizeof word), TwoPlainThreeByte(word))) {
                 char32_t first = ThreeByteAt(word);
                 char32_t second = ThreeByteAt(word >> 24);
                 out[length++] = static_cast<wchar_t>(first);

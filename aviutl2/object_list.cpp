@@ -1,8 +1,8 @@
 #include "object_list.h"
 
 #include <algorithm>
-#include <climits>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 

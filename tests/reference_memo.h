@@ -57,7 +57,11 @@ inline std::vector<ReferencePoint> ReferencePoints(const std::string& text, bool
         } else if (encoding == MemoEncoding::Utf8) {
             // The sequence's length by its lead, then the least point it may
             // give and the range its continuations may take.
-            size_t length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+            size_t length = b < 0x80                  ? 1
+                            : b >= 0xC2 && b <= 0xDF ? 2
+                            : b >= 0xE0 && b <= 0xEF ? 3
+                            : b >= 0xF0 && b <= 0xF4 ? 4
+                                                     : 0;
             char32_t point = length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : length == 4 ? b & 0x07 : b;
             size_t got = 1;
             for (; length > 1 && got < length && n + got < bytes.size() && (bytes[n + got] & 0xC0) == 0x80; ++got) {
@@ -103,7 +107,8 @@ inline std::vector<ReferencePoint> ReferencePoints(const std::string& text, bool
             } else if (unsigned trail = lead ? bytes[n + 1] : 0;
                        lead && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))) {
                 char32_t point = 0;
-                if (!Cp932Pair(static_cast<unsigned char>(b), static_cast<unsigned char>(trail), &point) || point == 0) {
+                auto first = static_cast<unsigned char>(b);
+                if (!Cp932Pair(first, static_cast<unsigned char>(trail), &point) || point == 0) {
                     point = 0xFFFD;
                 }
                 points.push_back({point, b != 0x81});

@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         for (MemoEncoding encoding : {MemoEncoding::Utf8, MemoEncoding::ShiftJis, MemoEncoding::Utf16}) {
             std::wstring text = MemoText(memo.bytes, memo.length, memo.cut, encoding);
             CheckMemo(text);
-            Check(text == ReferenceMemoText(plain.bytes, memo.cut, encoding), "a memo's text differs from the plain reading");
+            Check(text == ReferenceMemoText(plain.bytes, memo.cut, encoding),
+                  "a memo's text differs from the plain reading");
         }
     }
     withMemos.Close();
