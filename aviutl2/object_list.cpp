@@ -229,11 +229,13 @@ struct Dispatch {
         std::sort(starts.begin(), starts.end());
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
         pieces.resize(starts.size());
-        for (size_t piece = 0; piece < starts.size(); ++piece) {
-            for (size_t k = 0; k < targets.size(); ++k) {
-                if (lows[k] <= starts[piece] && highs[k] >= starts[piece]) {
-                    pieces[piece].push_back(k);
-                }
+        // Each target over the pieces from its low to its high, found by
+        // their starts, so that objects laid end to end cost no more than
+        // their number.
+        for (size_t k = 0; k < targets.size(); ++k) {
+            auto first = std::lower_bound(starts.begin(), starts.end(), lows[k]);
+            for (auto at = first; at != starts.end() && *at <= highs[k]; ++at) {
+                pieces[static_cast<size_t>(at - starts.begin())].push_back(k);
             }
         }
     }
