@@ -82,7 +82,7 @@ const unsigned char* LineRunEnd(const unsigned char* p, const unsigned char* end
 // otherwise, the scanner untouched.
 size_t ScanNumberBeforeText(FrameListScanner& scanner, const unsigned char* p, const unsigned char* end)
 {
-    if (scanner.state != State::LineStart || scanner.afterCr || end - p < 8) {
+    if (!AtPlainLineStart(scanner) || end - p < 8) {
         return 0;
     }
     uint64_t word;
