@@ -37,8 +37,9 @@ void Clear(FrameListMemo* memo)
 }
 
 // Where the run from p up to the line's end stops: at the first LF, CR or
-// Ctrl+Z, or at end. Sixteen or eight bytes are looked at together, since a
-// memo is most of its line.
+// Ctrl+Z, or at end. Sixteen bytes are looked at together where SSE2 is
+// there (every build that links this file is x86-64), since a memo is most
+// of its line.
 const unsigned char* LineRunEnd(const unsigned char* p, const unsigned char* end)
 {
 #if defined(__SSE2__)
@@ -55,20 +56,6 @@ const unsigned char* LineRunEnd(const unsigned char* p, const unsigned char* end
         p += 16;
     }
 #endif
-    constexpr uint64_t ones = 0x0101010101010101;
-    constexpr uint64_t highs = 0x8080808080808080;
-    while (end - p >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        // A byte of x is 0 where the high bit of (x - ones) & ~x says so.
-        uint64_t lfs = word ^ (ones * '\n');
-        uint64_t crs = word ^ (ones * '\r');
-        uint64_t zs = word ^ (ones * ctrlZ);
-        if ((((lfs - ones) & ~lfs) | ((crs - ones) & ~crs) | ((zs - ones) & ~zs)) & highs) {
-            break;  // one of the eight stops the run: found below
-        }
-        p += 8;
-    }
     while (p != end && *p != '\n' && *p != '\r' && *p != ctrlZ) {
         ++p;
     }
@@ -87,8 +74,8 @@ size_t ScanNumberBeforeText(FrameListScanner& scanner, const unsigned char* p, c
     }
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    uint64_t values = word ^ 0x3030303030303030u;
-    uint64_t nonDigits = ((values + 0x7676767676767676u) | values) & 0x8080808080808080u;
+    uint64_t values;
+    uint64_t nonDigits = NonDigitMarks(word, &values);
     if (nonDigits == 0) {
         return 0;
     }

@@ -83,6 +83,16 @@ inline bool ScanEnded(const FrameListScanner& scanner)
     return scanner.state == FrameListScanner::State::Ended;
 }
 
+// Eight bytes of a word, the first in the lowest, looked at as digits: the
+// high bit of each byte that is not one, and in *values each byte XOR '0'
+// (digits become 0..9, every other byte 10 or more). A carry out of a
+// non-digit byte can only mark bytes after it, so the lowest mark is exact.
+inline uint64_t NonDigitMarks(uint64_t word, uint64_t* values)
+{
+    *values = word ^ 0x3030303030303030u;
+    return ((*values + 0x7676767676767676u) | *values) & 0x8080808080808080u;
+}
+
 // The number the first digits (1 to 8) bytes of a word hold, given as
 // values: each byte XOR '0', the first digit in the lowest byte.
 inline uint32_t DigitsValue(uint64_t values, size_t digits)
@@ -108,11 +118,8 @@ inline size_t ScanPlainLineShaped(PlainLineShape& shape, const unsigned char* p,
     }
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    // Digits become 0..9, every other byte 10 or more.
-    uint64_t values = word ^ 0x3030303030303030u;
-    // High bit of each byte of 10 or more; a carry out of a non-digit byte can
-    // only mark bytes after it, so the lowest mark is exact.
-    uint64_t nonDigits = ((values + 0x7676767676767676u) | values) & 0x8080808080808080u;
+    uint64_t values;
+    uint64_t nonDigits = NonDigitMarks(word, &values);
 
     // Lines come in runs of one length. Trying the last length first lets the
     // processor start on the next line before this one is read.
