@@ -166,6 +166,15 @@ size_t Units(char32_t c)
 
 constexpr uint64_t highBits = 0x8080808080808080;
 
+// Whether p starts a three-byte UTF-8 character of lead E1-EC, EE or EF,
+// which every pair of continuation bytes makes valid: the kana and kanji of
+// Japanese text, passed without a decode.
+inline bool PlainThreeByteAt(const unsigned char* p, const unsigned char* end)
+{
+    return *p >= 0xE1 && *p <= 0xEF && *p != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+           (p[2] & 0xC0) == 0x80;
+}
+
 // Whether the first six of eight bytes (first in the lowest) are two
 // three-byte UTF-8 characters of leads E1-EC, EE or EF, which every pair of
 // continuation bytes makes valid: the kana and kanji of Japanese text.
@@ -204,15 +213,11 @@ bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut)
                 continue;
             }
         }
-        // ASCII, and the three-byte characters whose every continuation is
-        // valid (leads E1-EC, EE, EF: Japanese text), without a decode.
-        unsigned char lead = *p;
-        if (lead < 0x80) {
+        if (*p < 0x80) {
             ++p;
             continue;
         }
-        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
-            (p[2] & 0xC0) == 0x80) {
+        if (PlainThreeByteAt(p, end)) {
             p += 3;
             continue;
         }
@@ -293,9 +298,7 @@ template <MemoEncoding encoding>
         return true;
     }
     if constexpr (encoding == MemoEncoding::Utf8) {
-        // Leads E1-EC, EE and EF: every continuation makes a valid character.
-        if (lead >= 0xE1 && lead != 0xED && lead <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
-            (p[2] & 0xC0) == 0x80) {
+        if (PlainThreeByteAt(p, end)) {
             *c = char32_t{lead & 0x0Fu} << 12 | char32_t{p[1] & 0x3Fu} << 6 | (p[2] & 0x3Fu);
             p += 3;
             return true;
@@ -329,22 +332,22 @@ void TextFrom(const unsigned char* p, const unsigned char* end, bool cut, std::w
     size_t length = 0;
     size_t units = 0;
     size_t kept = 0;  // up to the last character that is not a blank
+    // A character TakePlain takes, once it is known to fit.
+    auto putPlain = [&](char32_t plain) {
+        ++units;
+        out[length++] = static_cast<wchar_t>(plain);
+        if (plain != 0x3000) {
+            kept = length;
+        }
+    };
     char32_t c;
     while (p != end) {
         if constexpr (encoding == MemoEncoding::Utf8) {
             uint64_t word;
             if (end - p >= 8 && units + 2 <= memoUnits &&
                 (std::memcpy(&word, p, sizeof word), TwoPlainThreeByte(word))) {
-                char32_t first = ThreeByteAt(word);
-                char32_t second = ThreeByteAt(word >> 24);
-                out[length++] = static_cast<wchar_t>(first);
-                out[length++] = static_cast<wchar_t>(second);
-                units += 2;
-                if (second != 0x3000) {
-                    kept = length;
-                } else if (first != 0x3000) {
-                    kept = length - 1;
-                }
+                putPlain(ThreeByteAt(word));
+                putPlain(ThreeByteAt(word >> 24));
                 p += 6;
                 continue;
             }
@@ -353,11 +356,7 @@ void TextFrom(const unsigned char* p, const unsigned char* end, bool cut, std::w
             if (units == memoUnits) {
                 break;
             }
-            ++units;
-            out[length++] = static_cast<wchar_t>(c);
-            if (c != 0x3000) {
-                kept = length;
-            }
+            putPlain(c);
             continue;
         }
         size_t taken = DecodePoint(p, end, cut, encoding, &c);
