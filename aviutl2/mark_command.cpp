@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "host_names.h"
@@ -313,39 +314,45 @@ void MarkVisit(Pass& pass, Visit& visit, bool keep)
     const bool memos = !list.memos.empty();
     auto* setMark = edit->set_mark_frame;
     auto* getMemo = edit->get_mark_frame_memo;
-    if (after && !memos && !keep) {
-        // The common case, frames without memos that need not be remembered,
-        // in a loop of its own: nothing in it allocates, so nothing throws.
-        list.ForEachFrame([&](int frame) {
-            if (ShowsMark(getMemo(frame))) {
-                ++alreadyMarked;
-                return;
+    // Marks a frame that has no mark yet. A plain frame (std::true_type)
+    // needs no memo, meets no mark made before and is not remembered.
+    auto markFrame = [&](int frame, auto plain) {
+        if constexpr (!decltype(plain)::value) {
+            if (!after) {
+                for (; markedAt != markedEnd && *markedAt < frame; ++markedAt) {
+                }
+                if (markedAt != markedEnd && *markedAt == frame) {
+                    ++alreadyMarked;
+                    return;
+                }
             }
-            setMark(frame, L"");
-            ++newMarks;
-        });
+        }
+        if (ShowsMark(getMemo(frame))) {
+            ++alreadyMarked;
+            return;
+        }
+        if constexpr (!decltype(plain)::value) {
+            if (memos) {
+                FrameMemo(list, frame, &memo);
+            }
+        }
+        setMark(frame, memo.c_str());
+        ++newMarks;
+        if constexpr (!decltype(plain)::value) {
+            if (keep) {
+                kept.push_back(frame);
+            }
+        }
+    };
+    if (after && !memos && !keep) {
+        // The common case in a loop of its own: nothing in it allocates, so
+        // nothing throws.
+        list.ForEachFrame([&](int frame) { markFrame(frame, std::true_type{}); });
     } else {
         // A memo, or the frames kept, may run out of memory partway: the
         // marks set by then are counted all the same.
         try {
-            list.ForEachFrame([&](int frame) {
-                if (!after) {
-                    for (; markedAt != markedEnd && *markedAt < frame; ++markedAt) {
-                    }
-                }
-                if ((!after && markedAt != markedEnd && *markedAt == frame) || ShowsMark(getMemo(frame))) {
-                    ++alreadyMarked;
-                    return;
-                }
-                if (memos) {
-                    FrameMemo(list, frame, &memo);
-                }
-                setMark(frame, memo.c_str());
-                ++newMarks;
-                if (keep) {
-                    kept.push_back(frame);
-                }
-            });
+            list.ForEachFrame([&](int frame) { markFrame(frame, std::false_type{}); });
         } catch (...) {
             pass.report->marked += newMarks;
             throw;
