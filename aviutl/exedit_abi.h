@@ -17,8 +17,8 @@ namespace exedit {
 // page 932: "拡張編集(exedit) version 0.92 by ＫＥＮくん".
 inline constexpr char information092[] =
     "\x8a\x67\x92\xa3\x95\xd2\x8f\x57(exedit) version 0.92 by \x82\x6a\x82\x64\x82\x6d\x82\xad\x82\xf1";
-// What every version's information text starts with: "拡張編集".
-inline constexpr char informationStart[] = "\x8a\x67\x92\xa3\x95\xd2\x8f\x57";
+// The file ExEdit's module is loaded from, in any case.
+inline constexpr char moduleFileName[] = "exedit.auf";
 
 // Places in the module, from its base (the filter's dll_hinst).
 enum : uint32_t {
@@ -33,6 +33,9 @@ enum : uint32_t {
 
 // The scene number of Root.
 constexpr int rootScene = 0;
+// Records the command reads at most. ExEdit's table holds 1,000 and grows;
+// a count past this is not a timeline's.
+constexpr int maxRecords = 400000;
 // Layers a scene has.
 constexpr int layerCount = 100;
 // Filters an object holds, and its tracks and checks in all.
@@ -52,7 +55,8 @@ constexpr int positionTrack = 0;  // 再生位置: the clip's frame plus one, at
 constexpr int speedTrack = 1;     // 再生速度: tenths of a percent
 constexpr int videoChecks = 3;
 constexpr int loopCheck = 0;       // ループ再生
-constexpr int referenceCheck = 2;  // 参照ファイル
+constexpr int referenceCheck = 2;  // 参照ファイル: a button, which keeps no setting
+constexpr int32_t buttonDefault = -1;  // a check's default that marks it a button
 constexpr int32_t plainSpeed = 1000;  // 100.0 %
 
 }  // namespace exedit
@@ -67,6 +71,7 @@ struct EXEDIT_FILTER {
     uint32_t unknown_24[3];
     int32_t check_n;
     uint32_t check_name;
+    uint32_t check_default;  // const int*: -1 marks a button
 };
 
 enum : uint32_t {
@@ -156,13 +161,14 @@ constexpr uint64_t ExEditExtraAddress(uint32_t extraStart, uint32_t objectOffset
     return uint64_t{extraStart} + objectOffset + filterOffset + 4;
 }
 
-static_assert(sizeof(EXEDIT_FILTER) == 44);
+static_assert(sizeof(EXEDIT_FILTER) == 48);
 static_assert(offsetof(EXEDIT_FILTER, flag) == 0);
 static_assert(offsetof(EXEDIT_FILTER, name) == 12);
 static_assert(offsetof(EXEDIT_FILTER, track_n) == 16);
 static_assert(offsetof(EXEDIT_FILTER, track_name) == 20);
 static_assert(offsetof(EXEDIT_FILTER, check_n) == 36);
 static_assert(offsetof(EXEDIT_FILTER, check_name) == 40);
+static_assert(offsetof(EXEDIT_FILTER, check_default) == 44);
 
 static_assert(sizeof(EXEDIT_LAYER) == 8);
 static_assert(offsetof(EXEDIT_LAYER, flag) == 0);

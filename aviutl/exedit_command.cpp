@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
-#include <cstring>
+#include <charconv>
 
+#include "exedit_abi.h"
 #include "exedit_texts.h"
 #include "frame_list_reader.h"
 #include "timeline_rules.h"
@@ -45,11 +45,22 @@ struct Edit {
     EXFUNC* exfunc;
     void* editp;
     int frames;
+    // The frames this run has marked, a bit each from markedFrom, over the
+    // frames of the objects placed: a frame marked for an earlier object is
+    // counted once, for that one, and never as marked before.
+    int64_t markedFrom = 0;
+    std::vector<uint64_t> markedNow;
 };
 
-void MarkFrame(const Edit& edit, int64_t frame, Outcome* outcome)
+void MarkFrame(Edit& edit, int64_t frame, Outcome* outcome)
 {
     if (frame < 0 || frame >= edit.frames) {
+        return;
+    }
+    auto bit = static_cast<size_t>(frame - edit.markedFrom);
+    uint64_t& word = edit.markedNow[bit / 64];
+    uint64_t mask = uint64_t{1} << (bit % 64);
+    if ((word & mask) != 0) {
         return;
     }
     int n = static_cast<int>(frame);
@@ -63,6 +74,7 @@ void MarkFrame(const Edit& edit, int64_t frame, Outcome* outcome)
     }
     status.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
     edit.exfunc->set_frame_status(edit.editp, n, &status);
+    word |= mask;
     ++outcome->marked;
 }
 
@@ -80,7 +92,7 @@ void ShownClipFrames(const Outcome& outcome, const Edit& edit, int64_t* from, in
 
 // Reads one clip's list for the objects that play it, placed all, and marks
 // what each shows.
-void MarkClip(const Edit& edit, Outcome* const* group, size_t count)
+void MarkClip(Edit& edit, Outcome* const* group, size_t count)
 {
     int64_t low = INT64_MAX;
     int64_t high = INT64_MIN;
@@ -167,7 +179,7 @@ void Run(FILTER* fp, void* editp, Report* report)
     }
     const FrameRate rate{info.video_rate, info.video_scale};
     report->rate = rate;
-    const Edit edit{exfunc, editp, exfunc->get_frame_n(editp)};
+    Edit edit{exfunc, editp, exfunc->get_frame_n(editp), 0, {}};
 
     switch (ReadExEditTimeline(base, &report->objects)) {
     case ExEditRead::Read:
@@ -191,10 +203,18 @@ void Run(FILTER* fp, void* editp, Report* report)
 
     // The objects placed, by clip, each clip's in timeline order.
     std::vector<Outcome*> placed;
+    int64_t low = INT64_MAX;
+    int64_t high = INT64_MIN;
     for (Outcome& outcome : report->outcomes) {
         if (outcome.placement.skip == ClipSkip::None) {
             placed.push_back(&outcome);
+            low = std::min<int64_t>(low, std::max(outcome.object->first, 0));
+            high = std::max<int64_t>(high, std::min(outcome.object->last, edit.frames - 1));
         }
+    }
+    if (low <= high) {
+        edit.markedFrom = low;
+        edit.markedNow.resize(static_cast<size_t>((high - low) / 64 + 1));
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Outcome* a, const Outcome* b) {
         return a->object->clip.path < b->object->clip.path;
@@ -212,22 +232,35 @@ void Run(FILTER* fp, void* editp, Report* report)
 std::string Number(int64_t value)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    return text;
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-// "30 fps", or "30000/1001 fps" where it is not whole.
+// "30 fps"; where not whole, as a user knows it and as the fraction it is:
+// "29.97 fps (30000/1001)".
 std::string RateText(int rate, int scale)
 {
-    if (scale == 1) {
-        return Number(rate) + " fps";
+    if (rate <= 0 || scale <= 0) {
+        return Number(rate) + "/" + Number(scale) + " fps";
     }
-    return Number(rate) + "/" + Number(scale) + " fps";
+    if (rate % scale == 0) {
+        return Number(rate / scale) + " fps";
+    }
+    // To three places, rounded, without the zeros after the last digit.
+    int64_t thousandths = (int64_t{rate} * 2000 + scale) / (int64_t{scale} * 2);
+    std::string text = Number(thousandths / 1000);
+    if (int64_t places = thousandths % 1000; places != 0) {
+        std::string digits = Number(1000 + places).substr(1);
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text.append(".").append(digits);
+    }
+    return text + " fps (" + Number(rate) + "/" + Number(scale) + ")";
 }
 
 ExText SkipText(ClipSkip skip)
 {
     switch (skip) {
+    case ClipSkip::RecordUnexpected:
+        return ExText::SkipRecordUnexpected;
     case ClipSkip::MidPoints:
         return ExText::SkipMidPoints;
     case ClipSkip::FilterOff:
@@ -244,8 +277,6 @@ ExText SkipText(ClipSkip skip)
         return ExText::SkipSpeedMoves;
     case ClipSkip::OtherSpeed:
         return ExText::SkipOtherSpeed;
-    case ClipSkip::ReferenceFile:
-        return ExText::SkipReferenceFile;
     case ClipSkip::PathUnreadable:
         return ExText::SkipPathUnreadable;
     case ClipSkip::NotFullPath:
@@ -260,6 +291,8 @@ ExText SkipText(ClipSkip skip)
         return ExText::SkipRunsPastEnd;
     case ClipSkip::TimeControlAbove:
         return ExText::SkipTimeControlAbove;
+    case ClipSkip::TimeControlUnexpected:
+        return ExText::SkipTimeControlUnexpected;
     case ClipSkip::None:
         break;
     }
@@ -271,24 +304,36 @@ bool Troubled(const Outcome& outcome)
     return outcome.placement.skip != ClipSkip::None || outcome.open != ListOpen::Opened || outcome.readFailed;
 }
 
+// Where the user finds an object, 1-based as ExEdit shows it; "?" for a
+// layer or frame that is not one.
+std::string LayerText(const ExEditObject& object)
+{
+    return object.layer >= 0 && object.layer < exedit::layerCount ? Number(int64_t{object.layer} + 1) : "?";
+}
+
+std::string FrameText(const ExEditObject& object)
+{
+    return object.start >= 0 ? Number(int64_t{object.start} + 1) : "?";
+}
+
 // What became of one object, under where it is.
 std::string OutcomeText(const Outcome& outcome, FrameRate edit)
 {
     const ExEditObject& object = *outcome.object;
     const std::string& path = object.clip.path;
     bool listProblem = outcome.placement.skip == ClipSkip::None && (outcome.open != ListOpen::Opened || outcome.readFailed);
-    std::string where = Fill(ExEditText(ExText::Object), {{"layer", Number(int64_t{object.layer} + 1)},
-                                                          {"frame", Number(int64_t{object.start} + 1)},
+    std::string where = Fill(ExEditText(ExText::Object), {{"layer", LayerText(object)},
+                                                          {"frame", FrameText(object)},
                                                           {"path", path.empty() ? "?" : listProblem ? path + ".txt" : path}});
     std::string what;
     if (outcome.placement.skip != ClipSkip::None) {
         const ExEditObject* control = outcome.placement.control;
         what = Fill(ExEditText(SkipText(outcome.placement.skip)),
-                    {{"layer", Number(int64_t{object.layer} + 1)},
+                    {{"layer", LayerText(object)},
                      {"clip_rate", RateText(object.clip.rate, object.clip.scale)},
                      {"edit_rate", RateText(edit.rate, edit.scale)},
-                     {"control_layer", Number(control != nullptr ? int64_t{control->layer} + 1 : 0)},
-                     {"control_frame", Number(control != nullptr ? int64_t{control->start} + 1 : 0)}});
+                     {"control_layer", control != nullptr ? LayerText(*control) : "?"},
+                     {"control_frame", control != nullptr ? FrameText(*control) : "?"}});
     } else if (outcome.open == ListOpen::Missing) {
         what = ExEditText(ExText::ListMissing);
     } else if (outcome.open == ListOpen::Busy) {
@@ -305,44 +350,36 @@ std::string OutcomeText(const Outcome& outcome, FrameRate edit)
     return where.append("\n").append(what);
 }
 
-// Empty when the marks alone are the answer.
 std::string BoxText(const Report& report)
 {
     if (report.refusal != ExText::Count) {
         return Fill(ExEditText(report.refusal), {{"information", report.information}});
     }
-    bool troubled = std::any_of(report.outcomes.begin(), report.outcomes.end(), Troubled);
     int marked = Marked(report);
-    if (marked > 0 && !troubled) {
-        return std::string();
-    }
     std::string text = marked > 0 ? Fill(ExEditText(ExText::MarkedCount), {{"count", Number(marked)}})
                                   : std::string(ExEditText(ExText::NoNewMarks));
-    size_t shown = 0;
+    // AviUtl shows marks nowhere on its timeline: say how to reach them.
+    if (std::any_of(report.outcomes.begin(), report.outcomes.end(),
+                    [](const Outcome& outcome) { return outcome.marked + outcome.already > 0; })) {
+        text.append("\n").append(ExEditText(ExText::HowToFindMarks));
+    }
+    // Problems first, so that none hides behind the count of the rest.
+    std::vector<const Outcome*> order;
     for (const Outcome& outcome : report.outcomes) {
+        order.push_back(&outcome);
+    }
+    std::stable_partition(order.begin(), order.end(), [](const Outcome* outcome) { return Troubled(*outcome); });
+    size_t shown = 0;
+    for (const Outcome* outcome : order) {
         if (shown == objectsShown) {
-            text.append("\n\n").append(Fill(ExEditText(ExText::MoreObjects),
-                                              {{"count", Number(static_cast<int64_t>(report.outcomes.size() - shown))}}));
+            text.append("\n\n").append(
+                Fill(ExEditText(ExText::MoreObjects), {{"count", Number(static_cast<int64_t>(order.size() - shown))}}));
             break;
         }
-        text.append("\n\n").append(OutcomeText(outcome, report.rate));
+        text.append("\n\n").append(OutcomeText(*outcome, report.rate));
         ++shown;
     }
     return text;
-}
-
-// Made without allocating, for when memory has run out.
-void SetCaption(HWND hwnd, int marked)
-{
-    char caption[256];
-    if (marked <= 0) {
-        ::SetWindowTextA(hwnd, ExEditText(ExText::CaptionNothing));
-        return;
-    }
-    const char* text = ExEditText(ExText::CaptionMarked);
-    const char* field = std::strstr(text, "{count}");
-    std::snprintf(caption, sizeof caption, "%.*s%d%s", static_cast<int>(field - text), text, marked, field + 7);
-    ::SetWindowTextA(hwnd, caption);
 }
 
 }  // namespace
@@ -358,19 +395,18 @@ void AddExEditMenu(HWND hwnd, FILTER* fp)
 void MarkExEditTimeline(HWND hwnd, FILTER* fp, void* editp) noexcept
 {
     Report report;
+    const char* box = nullptr;
+    std::string text;
+    bool warning = true;
     try {
         Run(fp, editp, &report);
-        std::string box = BoxText(report);
-        SetCaption(hwnd, Marked(report));
-        if (!box.empty()) {
-            bool warning = report.refusal != ExText::Count ||
-                           std::any_of(report.outcomes.begin(), report.outcomes.end(), Troubled);
-            ::MessageBoxA(hwnd, box.c_str(), ExEditText(ExText::BoxTitle),
-                          MB_OK | (warning ? MB_ICONWARNING : MB_ICONINFORMATION));
-        }
+        text = BoxText(report);
+        box = text.c_str();
+        warning = report.refusal != ExText::Count ||
+                  std::any_of(report.outcomes.begin(), report.outcomes.end(), Troubled);
     } catch (...) {
         // Only the standard library throws here, for want of memory.
-        SetCaption(hwnd, Marked(report));
-        ::MessageBoxA(hwnd, ExEditText(ExText::OutOfMemory), ExEditText(ExText::BoxTitle), MB_OK | MB_ICONWARNING);
+        box = ExEditText(ExText::OutOfMemory);
     }
+    ::MessageBoxA(hwnd, box, ExEditText(ExText::BoxTitle), MB_OK | (warning ? MB_ICONWARNING : MB_ICONINFORMATION));
 }

@@ -5,9 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Copies size bytes of the editor's process at address into out. False
 // where any of them cannot be read, or lie past 4 GiB. On Windows the
 // process's own memory (exedit_memory_win32.cpp); elsewhere, whoever links
 // the binding supplies it, as the native tests' fake ExEdit does.
 bool ReadEditorMemory(uint64_t address, void* out, size_t size);
+
+// The file the module that starts at base was loaded from, into *path;
+// false where none starts there. On Windows the process's own modules
+// (exedit_memory_win32.cpp); elsewhere, whoever links the binding supplies
+// it. Allocates, and so may throw.
+bool EditorModuleFileName(uint64_t base, std::wstring* path);

@@ -5,12 +5,20 @@
 
 const ExEditObject* FindTimeControlAbove(const ExEditObject& video, const std::vector<ExEditObject>& objects)
 {
-    // The snapshot is in layer, then frame order.
+    // The snapshot is in layer, then frame order. A control whose record
+    // is not as known may stand anywhere in it, and may reach any layer.
     for (const ExEditObject& control : objects) {
-        if (control.layer >= video.layer) {
-            break;
+        if (control.kind != ObjectKind::TimeControl) {
+            continue;
         }
-        if (control.kind != ObjectKind::TimeControl || !control.filterOn || control.last < video.first ||
+        if (!control.recordAsKnown) {
+            bool framesKnown = control.first >= 0 && control.last >= control.first;
+            if (!framesKnown || (control.last >= video.first && control.first <= video.last)) {
+                return &control;
+            }
+            continue;
+        }
+        if (control.layer >= video.layer || !control.filterOn || control.last < video.first ||
             control.first > video.last) {
             continue;
         }
@@ -26,6 +34,9 @@ const ExEditObject* FindTimeControlAbove(const ExEditObject& video, const std::v
 ClipPlacement PlaceClip(const ExEditObject& video, const std::vector<ExEditObject>& objects, FrameRate edit)
 {
     auto skip = [](ClipSkip reason) { return ClipPlacement{reason, 0, nullptr}; };
+    if (!video.recordAsKnown) {
+        return skip(ClipSkip::RecordUnexpected);
+    }
     if (video.midPoints) {
         return skip(ClipSkip::MidPoints);
     }
@@ -50,9 +61,6 @@ ClipPlacement PlaceClip(const ExEditObject& video, const std::vector<ExEditObjec
     if (video.speed != exedit::plainSpeed) {
         return skip(ClipSkip::OtherSpeed);
     }
-    if (video.referenceFile) {
-        return skip(ClipSkip::ReferenceFile);
-    }
     const ExEditClip& clip = video.clip;
     if (!clip.read || clip.path.empty()) {
         return skip(ClipSkip::PathUnreadable);
@@ -74,7 +82,7 @@ ClipPlacement PlaceClip(const ExEditObject& video, const std::vector<ExEditObjec
         return skip(ClipSkip::RunsPastEnd);
     }
     if (const ExEditObject* control = FindTimeControlAbove(video, objects)) {
-        return {ClipSkip::TimeControlAbove, 0, control};
+        return {control->recordAsKnown ? ClipSkip::TimeControlAbove : ClipSkip::TimeControlUnexpected, 0, control};
     }
     return {ClipSkip::None, shift, nullptr};
 }

@@ -10,9 +10,6 @@
 enum class ExText : unsigned char {
     MenuName,
     BoxTitle,
-    // The caption after the command.
-    CaptionMarked,  // {count}
-    CaptionNothing,
     // The command refused as a whole; nothing is marked.
     ExEditMissing,
     ExEditOtherVersion,  // {information}
@@ -24,6 +21,7 @@ enum class ExText : unsigned char {
     // The box's first line.
     MarkedCount,  // {count}
     NoNewMarks,
+    HowToFindMarks,  // after it, where a frame under an object is marked
     // One object's outcome: where it is, then what became of it.
     Object,        // {layer}, {frame} (1-based), {path}
     ObjectMarked,  // {marked}, {already}
@@ -32,6 +30,7 @@ enum class ExText : unsigned char {
     ListBusy,
     ListCannotOpen,
     ListReadFailed,
+    SkipRecordUnexpected,
     SkipMidPoints,
     SkipFilterOff,
     SkipLayerHidden,  // {layer}
@@ -40,14 +39,14 @@ enum class ExText : unsigned char {
     SkipPositionMoves,
     SkipSpeedMoves,
     SkipOtherSpeed,
-    SkipReferenceFile,
     SkipPathUnreadable,
     SkipNotFullPath,
     SkipNoClipInfo,
-    SkipOtherRate,  // {clip_rate}, {edit_rate}
+    SkipOtherRate,  // {clip_rate}, {edit_rate}: "29.97 fps (30000/1001)"
     SkipPositionBeforeClip,
     SkipRunsPastEnd,
     SkipTimeControlAbove,  // {control_layer}, {control_frame} (1-based)
+    SkipTimeControlUnexpected,  // {control_layer}, {control_frame}, "?" where not known
     Count,
 };
 

@@ -41,8 +41,13 @@ bool FiltersAsKnown(uint32_t base)
 {
     EXEDIT_FILTER video{};
     EXEDIT_FILTER timeControl{};
+    // 参照ファイル is a button, which keeps no setting that could move frames;
+    // a check in its place could, and is another layout.
+    int32_t referenceDefault = 0;
     return FilterNamed(base, exedit::videoFilterId, exedit::videoFilterName, &video) &&
            video.track_n == exedit::videoTracks && video.check_n == exedit::videoChecks &&
+           Read(uint64_t{video.check_default} + 4 * exedit::referenceCheck, &referenceDefault) &&
+           referenceDefault == exedit::buttonDefault &&
            FilterNamed(base, exedit::timeControlFilterId, exedit::timeControlFilterName, &timeControl);
 }
 
@@ -64,7 +69,6 @@ void ReadVideo(const EXEDIT_OBJECT& record, uint32_t extraStart, ExEditObject* o
         object->speed = record.track_value_left[track + exedit::speedTrack];
         object->positionMode = record.track_mode[track + exedit::positionTrack].mode;
         object->speedMode = record.track_mode[track + exedit::speedTrack].mode;
-        object->referenceFile = record.check_value[check + exedit::referenceCheck] != 0;
     }
     for (int n = 1; n < exedit::objectFilters && record.filter[n].id != -1; ++n) {
         object->holdsTimeControl = object->holdsTimeControl || record.filter[n].id == exedit::timeControlFilterId;
@@ -112,46 +116,54 @@ ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects)
         !Read(uint64_t{base} + exedit::objectCapacityAt, &capacity) ||
         !Read(uint64_t{base} + exedit::objectTableAt, &table) ||
         !Read(uint64_t{base} + exedit::extraDataAt, &extraStart) || !Read(uint64_t{base} + exedit::layerTableAt, &layers) ||
-        count < 0 || count > capacity || (count > 0 && table == 0)) {
+        count < 0 || count > capacity || count > exedit::maxRecords || (count > 0 && table == 0)) {
         return ExEditRead::Unexpected;
     }
 
+    // Leaders out of the table already told of, each by the section met first.
+    std::vector<int> strayLeaders;
     EXEDIT_OBJECT record;
     for (int index = 0; index < count; ++index) {
         if (!Read(RecordAddress(table, index), &record)) {
             return ExEditRead::Unexpected;
         }
-        if ((record.flag & EXEDIT_OBJECT_FLAG_IN_USE) == 0) {
-            continue;
-        }
-        if (record.layer < 0 || record.layer >= exedit::layerCount || record.layer_again != record.layer ||
-            record.frame_begin < 0 || record.frame_end < record.frame_begin) {
-            return ExEditRead::Unexpected;
-        }
         int id = record.filter[0].id;
-        if (record.scene_set != exedit::rootScene ||
+        if ((record.flag & EXEDIT_OBJECT_FLAG_IN_USE) == 0 || record.scene_set != exedit::rootScene ||
             (id != exedit::videoFilterId && id != exedit::timeControlFilterId)) {
             continue;
         }
         ExEditObject object{};
         object.kind = id == exedit::videoFilterId ? ObjectKind::Video : ObjectKind::TimeControl;
+        object.recordAsKnown = record.layer >= 0 && record.layer < exedit::layerCount &&
+                               record.layer_again == record.layer && record.frame_begin >= 0 &&
+                               record.frame_end >= record.frame_begin;
         object.layer = record.layer;
         object.first = record.frame_begin;
         object.last = record.frame_end;
         object.start = record.frame_begin;
         int leader = record.index_midpt_leader;
         object.midPoints = leader != -1;
-        if (object.midPoints && leader != index && leader >= 0 && leader < count) {
-            // A video is told of once, by its first section; each section
-            // of a control retimes on its own frames.
-            EXEDIT_OBJECT first;
-            if (object.kind == ObjectKind::Video || !Read(RecordAddress(table, leader), &first)) {
+        // A video is told of once, by its first section; each section of a
+        // control retimes on its own frames.
+        if (object.midPoints && leader != index && (leader < 0 || leader >= count)) {
+            bool told = std::find(strayLeaders.begin(), strayLeaders.end(), leader) != strayLeaders.end();
+            if (!told) {
+                strayLeaders.push_back(leader);
+            } else if (object.kind == ObjectKind::Video) {
                 continue;
             }
-            object.start = first.frame_begin;
+        } else if (object.midPoints && leader != index) {
+            if (object.kind == ObjectKind::Video) {
+                continue;
+            }
+            EXEDIT_OBJECT first;
+            if (Read(RecordAddress(table, leader), &first)) {
+                object.start = first.frame_begin;
+            }
         }
         object.filterOn = (record.filter_status[0] & EXEDIT_FILTER_STATUS_ON) != 0;
-        object.layerHidden = (layers[record.layer].flag & EXEDIT_LAYER_FLAG_HIDDEN) != 0;
+        object.layerHidden =
+            object.recordAsKnown && (layers[record.layer].flag & EXEDIT_LAYER_FLAG_HIDDEN) != 0;
         if (object.kind == ObjectKind::Video) {
             ReadVideo(record, extraStart, &object);
         } else {
@@ -165,12 +177,40 @@ ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects)
     return ExEditRead::Read;
 }
 
+namespace {
+
+// The module's file is exedit.auf, in any case, in whatever folder.
+bool IsExEditModule(uint32_t base)
+{
+    std::wstring path;
+    if (!EditorModuleFileName(base, &path)) {
+        return false;
+    }
+    size_t slash = path.find_last_of(L"\\/");
+    size_t name = slash == std::wstring::npos ? 0 : slash + 1;
+    constexpr size_t length = sizeof exedit::moduleFileName - 1;
+    if (path.size() - name != length) {
+        return false;
+    }
+    for (size_t n = 0; n < length; ++n) {
+        wchar_t c = path[name + n];
+        if (c >= L'A' && c <= L'Z') {
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+        }
+        if (c != static_cast<wchar_t>(exedit::moduleFileName[n])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 ExEditFound FindExEdit(EXFUNC* exfunc, uint32_t* base, std::string* information)
 {
     if (exfunc->get_filterp == nullptr) {
         return ExEditFound::Missing;
     }
-    constexpr size_t startLength = sizeof exedit::informationStart - 1;
     ExEditFound found = ExEditFound::Missing;
     // The editor gives null past its last filter; the bound is for one that does not.
     for (int id = 0; id < 100000; ++id) {
@@ -178,17 +218,20 @@ ExEditFound FindExEdit(EXFUNC* exfunc, uint32_t* base, std::string* information)
         if (filter == nullptr) {
             break;
         }
-        const char* text = filter->information;
-        if (text == nullptr || std::strncmp(text, exedit::informationStart, startLength) != 0) {
+        auto address = reinterpret_cast<uintptr_t>(filter->dll_hinst);
+        if (address == 0 || address > UINT32_MAX || !IsExEditModule(static_cast<uint32_t>(address))) {
             continue;
         }
-        auto address = reinterpret_cast<uintptr_t>(filter->dll_hinst);
-        if (std::strcmp(text, exedit::information092) == 0 && address != 0 && address <= UINT32_MAX) {
+        const char* text = filter->information;
+        if (text != nullptr && std::strcmp(text, exedit::information092) == 0) {
             *base = static_cast<uint32_t>(address);
             return ExEditFound::Found;
         }
-        found = ExEditFound::OtherVersion;
-        *information = text;
+        // The module may list more than one filter: the first one's text is told.
+        if (found == ExEditFound::Missing) {
+            found = ExEditFound::OtherVersion;
+            *information = text != nullptr ? text : "";
+        }
     }
     return found;
 }

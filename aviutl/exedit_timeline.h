@@ -26,6 +26,9 @@ struct ExEditClip {
 
 struct ExEditObject {
     ObjectKind kind;
+    // false where its layer or frames are not as 0.92 keeps them: nothing
+    // of where it is holds then, and layerHidden is not read.
+    bool recordAsKnown;
     int layer;  // 0-based
     int first;  // 0-based, both included
     int last;
@@ -41,7 +44,6 @@ struct ExEditObject {
     int32_t speed;            // 再生速度, tenths of a percent
     int16_t positionMode;     // EXEDIT_TRACK_MODE_*
     int16_t speedMode;
-    bool referenceFile;       // 参照ファイル
     ExEditClip clip;
     // A time control's range (対象レイヤー数), where kind is TimeControl;
     // rangeRead false where it could not be read.
@@ -58,7 +60,10 @@ enum class ExEditRead : unsigned char {
 // Reads the Root timeline of the ExEdit 0.92 whose module starts at base:
 // its objects in use whose first filter is 動画ファイル or 時間制御, by layer,
 // then first frame; a video with mid-points once, by its first section.
-// Anything else on the timeline plays no part. Allocates, and so may throw.
+// Anything else on the timeline plays no part, and a record of its own
+// refuses nothing: one the command uses whose layer or frames are not as
+// 0.92 keeps them is kept, marked so, for placement to refuse what it
+// decides. Allocates, and so may throw.
 ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects);
 
 enum class ExEditFound : unsigned char {
@@ -67,6 +72,7 @@ enum class ExEditFound : unsigned char {
     OtherVersion,  // an ExEdit other than 0.92: *information says which
 };
 
-// ExEdit among the editor's loaded filters, by its information text: its
-// module's base into *base where it is 0.92.
+// ExEdit among the editor's loaded filters: the one loaded from exedit.auf,
+// its module's base into *base where its information text is 0.92's. Of a
+// module of that name and another text, *information is the text.
 ExEditFound FindExEdit(EXFUNC* exfunc, uint32_t* base, std::string* information);

@@ -2,6 +2,7 @@
 
 #include "exedit_command.h"
 #include "frame_list_reader.h"
+#include "windows_path.h"
 
 namespace {
 
@@ -32,7 +33,11 @@ void MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp)
     FILE_INFO fileInfo = {};
     bool haveFileInfo = exfunc->get_file_info(editp, &fileInfo) != FALSE;
     bool shown = exfunc->is_filter_window_disp(fp) != FALSE;
-    if (!shown || !haveFileInfo || (fileInfo.flag & FILE_INFO_FLAG_VIDEO) == 0) {
+    // A name without its folder, such as the one ExEdit makes up for a
+    // project made by a drop, names no file of ours: a list beside it would
+    // be looked for in whatever folder the editor is in.
+    if (!shown || !haveFileInfo || (fileInfo.flag & FILE_INFO_FLAG_VIDEO) == 0 ||
+        !IsFullListPath(fileInfo.name)) {
         ::SetWindowTextA(hwnd, idleCaption);
         return;
     }

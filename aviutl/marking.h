@@ -17,8 +17,9 @@ BOOL HOST_CDECL FilterWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
                               FILTER* fp);
 
 // One marking pass, with the window, filter record and edit of the message being
-// handled. Shows the idle caption when the window is hidden or no video file is
-// open, and the failure caption when the list does not open. Otherwise marks
+// handled. Shows the idle caption when the window is hidden, no video file is
+// open, or its name is not a full path, and the failure caption when the list
+// does not open. Otherwise marks
 // every listed frame the editor knows and shows the done caption; or, when a
 // read fails before the list's end, keeps the marks made from the lines read
 // whole, shows the failure caption and leaves the list to be read again.

@@ -99,11 +99,19 @@ struct Case {
     const char* name;
     std::function<void(Timeline&)> lay;
     std::set<int> marked;
-    // The box's whole text, or "" for none.
+    // The box's whole text, {dir} the fixture's folder and {howto} how to
+    // reach the marks; "" for the box of a run with nothing to tell but the
+    // marks: their count and how to reach them, with no warning.
     const char* box;
 };
 
 const char* const plainList = "5\n50\n99\n100\n";
+
+const std::string howTo =
+    "マークはタイムラインにもシークバーにも表示されません。マークのあるフレームでは、メインウィンドウの"
+    "タイトルに [mark] と出ます。マークのあるフレームへは、メニュー「編集」→「基本機能」→「次のマーク"
+    "フレームに移動」（戻るときは「前のマークフレームに移動」）で移動できます。キーは「ファイル」→"
+    "「環境設定」→「ショートカットキーの設定」で割り当てられます。";
 
 const Case cases[] = {
     {"over a video opened with File > Open",
@@ -140,6 +148,135 @@ const Case cases[] = {
      [](Timeline& t) { t.exedit.Add(t.Video(0, 250, 349, t.Clip("a.ts", "0\n49\n50\n"))); },
      {250, 299},
      ""},
+    {"edit frame 0",
+     [](Timeline& t) { t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", "0\n"))); },
+     {0},
+     ""},
+    {"objects of 65 and 129 frames, marked at their ends and every 64th frame",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(0, 0, 128, t.Clip("a.ts", "0\n63\n64\n127\n128\n")));
+         t.exedit.Add(t.Video(1, 150, 214, t.Clip("b.ts", "0\n63\n64\n")));
+     },
+     {0, 63, 64, 127, 128, 150, 213, 214},
+     ""},
+    {"a one-frame clip",
+     [](Timeline& t) {
+         FakeExEditVideo video = t.Video(0, 7, 7, t.Clip("a.ts", "0\n1\n"));
+         video.clipFrames = 1;
+         t.exedit.Add(video);
+     },
+     {7},
+     ""},
+    {"a 1 fps edit",
+     [](Timeline& t) {
+         t.host.videoRate = 1;
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", "3\n"));
+         video.clipRate = 1;
+         t.exedit.Add(video);
+     },
+     {3},
+     ""},
+    {"layer 100, the last",
+     [](Timeline& t) { t.exedit.Add(t.Video(99, 0, 99, t.Clip("a.ts", "3\n"))); },
+     {3},
+     ""},
+    {"ExEdit as the editor's filter 0",
+     [](Timeline& t) {
+         t.host.filters = {&t.exedit.filter, &t.other};
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", "3\n")));
+     },
+     {3},
+     ""},
+    {"ExEdit's module named in capitals",
+     [](Timeline& t) {
+         t.exedit.modulePath = L"D:\\AviUtl\\Plugins\\EXEDIT.AUF";
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", "3\n")));
+     },
+     {3},
+     ""},
+    {"a record using every track and check",
+     [](Timeline& t) {
+         int video = t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", "3\n")));
+         t.exedit.Record(video).track_n = exedit::objectTracks;
+         t.exedit.Record(video).check_n = exedit::objectChecks;
+     },
+     {3},
+     ""},
+    {"an odd record in another scene, and one of an object without video",
+     [](Timeline& t) {
+         FakeExEditVideo elsewhere = t.Video(0, 0, 99, t.Clip("b.ts", "4\n"));
+         elsewhere.scene = 1;
+         t.exedit.Record(t.exedit.Add(elsewhere)).layer_again = 7;
+         t.exedit.AddOther(1, 0, 99);
+         t.exedit.Record(1).layer = 150;
+         t.exedit.Add(t.Video(2, 0, 99, t.Clip("a.ts", "3\n")));
+     },
+     {3},
+     ""},
+    {"a skipped object is told before a marked one above it",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", "3\n")));
+         FakeExEditVideo fast = t.Video(1, 0, 99, t.Clip("b.ts", "4\n"));
+         fast.speed = 2000;
+         t.exedit.Add(fast);
+     },
+     {3},
+     "1 フレームにマークを付けました。\n{howto}\n\nレイヤー 2、開始フレーム 1: {dir}/b.ts\n"
+     "このオブジェクトはスキップしました。再生速度が 100.0 ではありません。\n\n"
+     "レイヤー 1、開始フレーム 1: {dir}/a.ts\n1 フレームにマークを付けました（前からマークのあったフレーム: 0）。"},
+    {"a video whose layer is told twice unlike",
+     [](Timeline& t) {
+         int odd = t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
+         t.exedit.Record(odd).layer_again = 5;
+         t.exedit.Add(t.Video(1, 0, 99, t.Clip("b.ts", "4\n")));
+     },
+     {4},
+     "1 フレームにマークを付けました。\n{howto}\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。オブジェクトのレイヤーかフレームのデータが、このプラグインの"
+     "知っている拡張編集 0.92 の形と違います。\n\n"
+     "レイヤー 2、開始フレーム 1: {dir}/b.ts\n1 フレームにマークを付けました（前からマークのあったフレーム: 0）。"},
+    {"a video past the last layer, and one ending before it starts",
+     [](Timeline& t) {
+         t.exedit.Record(t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)))).layer = 100;
+         t.exedit.Record(t.exedit.Add(t.Video(1, 20, 29, t.Clip("a.ts", plainList)))).frame_end = 19;
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 2、開始フレーム 21: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。オブジェクトのレイヤーかフレームのデータが、このプラグインの"
+     "知っている拡張編集 0.92 の形と違います。\n\nレイヤー ?、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。オブジェクトのレイヤーかフレームのデータが、このプラグインの"
+     "知っている拡張編集 0.92 の形と違います。"},
+    {"a 時間制御 whose record is odd refuses the videos it may reach, whatever its layer",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", "3\n")));
+         t.exedit.Add(t.Video(2, 200, 299, t.Clip("b.ts", "4\n")));
+         t.exedit.Record(t.exedit.Add(FakeExEditControl{1, 50, 60, 1, true})).layer_again = 3;
+     },
+     {204},
+     "1 フレームにマークを付けました。\n{howto}\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。レイヤー 2、開始フレーム 51 の時間制御のデータが、このプラグインの"
+     "知っている拡張編集 0.92 の形と違うため、この動画にかかるかどうか決められません。\n\n"
+     "レイヤー 3、開始フレーム 201: {dir}/b.ts\n1 フレームにマークを付けました（前からマークのあったフレーム: 0）。"},
+    {"a 時間制御 whose frames are odd may reach every video",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(3, 200, 299, t.Clip("b.ts", "4\n")));
+         t.exedit.Record(t.exedit.Add(FakeExEditControl{150, -5, 60, 1, true})).layer_again = 150;
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 4、開始フレーム 201: {dir}/b.ts\n"
+     "このオブジェクトはスキップしました。レイヤー ?、開始フレーム ? の時間制御のデータが、このプラグインの"
+     "知っている拡張編集 0.92 の形と違うため、この動画にかかるかどうか決められません。"},
+    {"mid-points whose leader is out of the table are told once",
+     [](Timeline& t) {
+         int leader = t.exedit.AddSections(t.Video(0, 10, 99, t.Clip("a.ts", plainList)), {40, 70});
+         for (int section = leader; section < leader + 3; ++section) {
+             t.exedit.Record(section).index_midpt_leader = 5000;
+         }
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 11: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。オブジェクトに中間点があります。マークを付けられるのは、中間点の"
+     "ないオブジェクトだけです。"},
     {"an object past the edit's end",
      [](Timeline& t) { t.exedit.Add(t.Video(0, 300, 399, t.Clip("a.ts", "0\n"))); },
      {},
@@ -191,7 +328,7 @@ const Case cases[] = {
          t.exedit.AddSections(t.Video(0, 10, 99, t.Clip("a.ts", plainList)), {40});
      },
      {1},
-     "1 フレームにマークを付けました。\n\nレイヤー 1、開始フレーム 11: {dir}/a.ts\n"
+     "1 フレームにマークを付けました。\n{howto}\n\nレイヤー 1、開始フレーム 11: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。オブジェクトに中間点があります。マークを付けられるのは、中間点の"
      "ないオブジェクトだけです。\n\nレイヤー 2、開始フレーム 1: {dir}/b.ts\n"
      "1 フレームにマークを付けました（前からマークのあったフレーム: 0）。"},
@@ -200,6 +337,16 @@ const Case cases[] = {
          FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
          video.loop = true;
          video.clipFrames = 60;
+         t.exedit.Add(video);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。オブジェクトが動画の最後のフレームより後まで続いています。"
+     "オブジェクトの終わりを動画の長さに収まるところまで縮めてください。"},
+    {"one frame past the clip's last frame",
+     [](Timeline& t) {
+         FakeExEditVideo video = t.Video(0, 0, 100, t.Clip("a.ts", plainList));
+         video.clipFrames = 100;
          t.exedit.Add(video);
      },
      {},
@@ -222,8 +369,32 @@ const Case cases[] = {
      },
      {},
      "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
-     "このオブジェクトはスキップしました。動画のフレームレート（60 fps）が編集のフレームレート（30 fps）と"
-     "違います。マークを付けられるのは、編集と同じフレームレートの動画だけです。"},
+     "このオブジェクトはスキップしました。動画のフレームレートは 60 fps で、編集のフレームレート 30 fps と"
+     "違います。{way_out}"},
+    {"a 29.97 fps recording in a project made by a drop at 30 fps",
+     [](Timeline& t) {
+         t.host.sourceName = "64x48_30fps_44100Hz.exedit";
+         t.host.fileFlag = 3;
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.clipRate = 30000;
+         video.clipScale = 1001;
+         t.exedit.Add(video);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。動画のフレームレートは 29.97 fps (30000/1001) で、編集の"
+     "フレームレート 30 fps と違います。{way_out}"},
+    {"23.976 fps on a 30 fps edit",
+     [](Timeline& t) {
+         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
+         video.clipRate = 24000;
+         video.clipScale = 1001;
+         t.exedit.Add(video);
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。動画のフレームレートは 23.976 fps (24000/1001) で、編集の"
+     "フレームレート 30 fps と違います。{way_out}"},
     {"29.97 typed as 2997/100 is not 30000/1001",
      [](Timeline& t) {
          t.host.videoRate = 30000;
@@ -235,8 +406,8 @@ const Case cases[] = {
      },
      {},
      "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
-     "このオブジェクトはスキップしました。動画のフレームレート（2997/100 fps）が編集のフレームレート"
-     "（30000/1001 fps）と違います。マークを付けられるのは、編集と同じフレームレートの動画だけです。"},
+     "このオブジェクトはスキップしました。動画のフレームレートは 29.97 fps (2997/100) で、編集の"
+     "フレームレート 29.97 fps (30000/1001) と違います。{way_out}"},
     {"a 時間制御 that reaches, range 1 one layer up",
      [](Timeline& t) {
          t.exedit.Add(t.Video(1, 0, 99, t.Clip("a.ts", plainList)));
@@ -247,6 +418,23 @@ const Case cases[] = {
      "このオブジェクトはスキップしました。レイヤー 1、開始フレーム 91 の時間制御がこの動画にかかって"
      "いるため、動画のフレームがどこに映るか決められません。動画を時間制御の届かない所（対象レイヤー数より"
      "下のレイヤーか、時間制御のフレームの外）に置いてください。"},
+    {"a 時間制御 over the object's first frame only",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(1, 10, 99, t.Clip("a.ts", plainList)));
+         t.exedit.Add(FakeExEditControl{0, 0, 10, 0, true});
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 2、開始フレーム 11: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。レイヤー 1、開始フレーム 1 の時間制御がこの動画にかかって"
+     "いるため、動画のフレームがどこに映るか決められません。動画を時間制御の届かない所（対象レイヤー数より"
+     "下のレイヤーか、時間制御のフレームの外）に置いてください。"},
+    {"a 時間制御 ending just before the object",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(1, 10, 99, t.Clip("a.ts", plainList)));
+         t.exedit.Add(FakeExEditControl{0, 0, 9, 0, true});
+     },
+     {15, 60},
+     ""},
     {"a 時間制御 that does not reach: range 1, two layers up",
      [](Timeline& t) {
          t.exedit.Add(t.Video(2, 0, 99, t.Clip("a.ts", plainList)));
@@ -290,15 +478,13 @@ const Case cases[] = {
      {},
      "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。動画ファイルのフィルタがオフになっています。"},
-    {"参照ファイル on",
+    {"a value in 参照ファイル's slot, which is a button's",
      [](Timeline& t) {
-         FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
-         video.reference = true;
-         t.exedit.Add(video);
+         int video = t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
+         t.exedit.Record(video).check_value[exedit::referenceCheck] = 1;
      },
-     {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
-     "このオブジェクトはスキップしました。「参照ファイル」がオンになっています。"},
+     {5, 50, 99},
+     ""},
     {"a 時間制御 filter on the video itself",
      [](Timeline& t) {
          FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
@@ -329,6 +515,23 @@ const Case cases[] = {
      {},
      "拡張編集が読み込まれていません。拡張編集 0.92 を入れて AviUtl を起動し直してから、もう一度実行して"
      "ください。マークは付けていません。"},
+    {"a filter of another module with 0.92's text",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
+         t.exedit.modulePath = L"C:\\AviUtl\\Plugins\\exedit.auf.bak";
+     },
+     {},
+     "拡張編集が読み込まれていません。拡張編集 0.92 を入れて AviUtl を起動し直してから、もう一度実行して"
+     "ください。マークは付けていません。"},
+    {"ExEdit 0.92 translated, its text in English",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
+         t.exedit.information = "ExEdit(exedit) version 0.92 by KENkun";
+         t.exedit.filter.information = t.exedit.information.c_str();
+     },
+     {},
+     "このコマンドが読めるのは拡張編集 0.92 だけです。読み込まれているのは「ExEdit(exedit) version "
+     "0.92 by KENkun」です。マークは付けていません。"},
     {"ExEdit of another version",
      [](Timeline& t) {
          t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
@@ -384,39 +587,36 @@ const Case cases[] = {
          t.host.frames[6].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
      },
      {5, 6},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "新しく付けたマークはありません。\n{howto}\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "0 フレームにマークを付けました（前からマークのあったフレーム: 2）。"},
-    {"two objects landing on one frame mark it once",
+    {"two objects landing on one frame mark it once, counted for the first",
      [](Timeline& t) {
-         std::string path = t.Clip("a.ts", "5\n");
+         std::string path = t.Clip("a.ts", "5\n6\n");
          t.exedit.Add(t.Video(0, 0, 99, path));
          t.exedit.Add(t.Video(1, 0, 99, path));
+         t.host.frames[6].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
      },
-     {5},
-     ""},
+     {5, 6},
+     "1 フレームにマークを付けました。\n{howto}\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "1 フレームにマークを付けました（前からマークのあったフレーム: 1）。\n\n"
+     "レイヤー 2、開始フレーム 1: {dir}/a.ts\n0 フレームにマークを付けました（前からマークのあったフレーム: 1）。"},
 };
+
+const std::string rateWayOut =
+    "マークを付けられるのは、編集と同じフレームレートの動画だけです。「新規プロジェクトの作成」で「読み込む"
+    "ファイルに合わせる」にチェックを入れてプロジェクトを作り直すか、動画をメニュー「ファイル」→「開く」で"
+    "開くと、編集のフレームレートが動画のものになります。そのあとで、動画を置き直してください。";
 
 std::string WithDir(const std::string& text, const Timeline& t)
 {
     std::string out = text;
-    for (size_t at; (at = out.find("{dir}")) != std::string::npos;) {
-        out.replace(at, 5, t.dir.path.string());
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"{dir}", t.dir.path.string()}, {"{howto}", howTo}, {"{way_out}", rateWayOut}}) {
+        for (size_t at; (at = out.find(name)) != std::string::npos;) {
+            out.replace(at, name.size(), value);
+        }
     }
     return out;
-}
-
-// The caption counts the marks added: every frame of a case without a box,
-// else what the box's first line says.
-std::string ExpectedCaption(const Case& c)
-{
-    size_t added = c.marked.size();
-    if (c.box[0] != '\0') {
-        added = std::string(c.box).find(" フレームにマークを付けました。\n") == std::string::npos
-                    ? 0
-                    : std::stoul(c.box);
-    }
-    return added == 0 ? "拡張編集: マークしていません"
-                      : "拡張編集: " + std::to_string(added) + " フレームにマークしました";
 }
 
 TEST(ExEditCommand, Timelines)
@@ -427,15 +627,70 @@ TEST(ExEditCommand, Timelines)
         c.lay(t);
         t.Run();
         EXPECT_TRUE(t.OnlyMarked(c.marked)) << "marked: " << ::testing::PrintToString(t.Marked());
+        ASSERT_EQ(t.host.boxes.size(), 1u);
+        const FakeHost::Box& box = t.host.boxes[0];
+        EXPECT_EQ(Utf8(box.title), "cueHarvest連携");
+        EXPECT_EQ(box.owner, t.host.hwnd);
         if (c.box[0] == '\0') {
-            EXPECT_TRUE(t.host.boxes.empty()) << t.Box();
+            EXPECT_EQ(t.Box().substr(0, t.Box().find('\n')),
+                      std::to_string(c.marked.size()) + " フレームにマークを付けました。");
+            EXPECT_EQ(t.Box().substr(t.Box().find('\n') + 1, howTo.size()), howTo);
+            EXPECT_EQ(box.type, UINT{MB_OK | MB_ICONINFORMATION});
         } else {
-            ASSERT_EQ(t.host.boxes.size(), 1u);
             EXPECT_EQ(t.Box(), WithDir(c.box, t));
-            EXPECT_EQ(Utf8(t.host.boxes[0].title), "cueHarvest連携");
-            EXPECT_EQ(t.host.boxes[0].owner, t.host.hwnd);
         }
-        EXPECT_EQ(t.Caption(), ExpectedCaption(c));
+        // The caption is the marking on open's alone.
+        EXPECT_TRUE(t.host.Captions().empty());
+    }
+}
+
+// The box of a run that marks, whole.
+TEST(ExEditCommand, BoxOfARunThatMarks)
+{
+    Timeline t;
+    std::string path = t.Clip("a.ts", "10\n60\n120\n");
+    FakeExEditVideo second = t.Video(0, 50, 99, path);
+    second.position = 101;
+    t.exedit.Add(second);
+    t.exedit.Add(t.Video(0, 0, 49, path));
+    t.Run();
+    EXPECT_TRUE(t.OnlyMarked({10, 70}));
+    EXPECT_EQ(t.Box(), WithDir("2 フレームにマークを付けました。\n{howto}\n\n"
+                               "レイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+                               "1 フレームにマークを付けました（前からマークのあったフレーム: 0）。\n\n"
+                               "レイヤー 1、開始フレーム 51: {dir}/a.ts\n"
+                               "1 フレームにマークを付けました（前からマークのあったフレーム: 0）。",
+                               t));
+    EXPECT_EQ(t.host.boxes[0].type, UINT{MB_OK | MB_ICONINFORMATION});
+}
+
+// A recording cut into pieces has its list read once, whatever the pieces.
+TEST(ExEditCommand, OneReadingOfAListForEveryPiece)
+{
+    Timeline t;
+    std::string path = t.Clip("a.ts", "10\n60\n120\n");
+    for (int piece = 0; piece < 5; ++piece) {
+        FakeExEditVideo video = t.Video(piece % 2, piece * 40, piece * 40 + 39, path);
+        video.position = piece * 40 + 1;
+        t.exedit.Add(video);
+    }
+    FailingReads reads(neverFail);
+    t.Run();
+    EXPECT_EQ(reads.ReadsFromTheStart(), 1);
+    EXPECT_TRUE(t.OnlyMarked({10, 60, 120}));
+}
+
+// The editor is never asked about a frame past its edit.
+TEST(ExEditCommand, AsksNothingPastTheEdit)
+{
+    Timeline t;
+    t.exedit.Add(t.Video(0, 250, 349, t.Clip("a.ts", "0\n49\n50\n60\n")));
+    t.Run();
+    EXPECT_TRUE(t.OnlyMarked({250, 299}));
+    for (const std::string& call : t.host.calls) {
+        if (call.starts_with("get_frame_status ") || call.starts_with("set_frame_status ")) {
+            EXPECT_LT(std::stoi(call.substr(call.find(' ') + 1)), editFrames) << call;
+        }
     }
 }
 
@@ -476,8 +731,9 @@ TEST(ExEditCommand, ApartFromTheMarkingOnOpen)
         EXPECT_TRUE(t.OnlyMarked({5}));
         t.host.Send(WM_FILTER_FILE_OPEN);
         EXPECT_TRUE(t.OnlyMarked(shown ? std::set<int>{1, 5} : std::set<int>{5}));
+        std::string caption = t.Caption();
         t.Run();  // again: nothing new
-        EXPECT_EQ(t.Caption(), "拡張編集: マークしていません");
+        EXPECT_EQ(t.Caption(), caption);
         EXPECT_NE(t.Box().find("前からマークのあったフレーム: 1"), std::string::npos);
     }
 }
@@ -491,7 +747,7 @@ TEST(ExEditCommand, ReadErrorKeepsTheLinesReadWhole)
         t.Run();
     }
     EXPECT_TRUE(t.OnlyMarked({4}));
-    EXPECT_EQ(t.Box(), WithDir("1 フレームにマークを付けました。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts.txt\n"
+    EXPECT_EQ(t.Box(), WithDir("1 フレームにマークを付けました。\n{howto}\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts.txt\n"
                                "1 フレームにマークを付けました（前からマークのあったフレーム: 0）。\n"
                                "フレームリストの読み込みが途中で失敗しました。読めた行のフレームにはマークを"
                                "付けました。もう一度実行してください。",
@@ -574,13 +830,32 @@ TEST(ExEditCommand, UnexpectedMemory)
              t.exedit.Poke(uint64_t{t.exedit.base} + exedit::filterTableAt + 4 * 93, uint32_t{0x7F000000});
          },
          unexpected},
-        {"a layer past the last", [](Timeline& t, int video) { t.exedit.Record(video).layer = 100; }, unexpected},
-        {"the layer told twice unlike",
-         [](Timeline& t, int video) { t.exedit.Record(video).layer_again = 5; },
+        {"a count past any timeline's",
+         [](Timeline& t, int) {
+             t.exedit.Poke(uint64_t{t.exedit.base} + exedit::objectCapacityAt, int32_t{exedit::maxRecords + 1000});
+             t.exedit.Poke(uint64_t{t.exedit.base} + exedit::objectCountAt, int32_t{exedit::maxRecords + 1});
+         },
          unexpected},
+        {"the shown scene unreadable",
+         [](Timeline& t, int) { t.exedit.regions.erase(t.exedit.base + exedit::shownSceneAt); },
+         unexpected},
+        {"filter 0's name nowhere",
+         [](Timeline& t, int) {
+             t.exedit.Poke(uint64_t{t.exedit.filtersStart} + offsetof(EXEDIT_FILTER, name), uint32_t{0x7F000000});
+         },
+         unexpected},
+        {"参照ファイル not a button",
+         [](Timeline& t, int) {
+             t.exedit.Poke(uint64_t{t.exedit.filtersStart} + 128 + 4 * exedit::referenceCheck, int32_t{0});
+         },
+         unexpected},
+        {"a layer below 0",
+         [](Timeline& t, int video) { t.exedit.Record(video).layer = t.exedit.Record(video).layer_again = -1; },
+         "このオブジェクトはスキップしました。オブジェクトのレイヤーかフレームのデータが、このプラグインの知っている拡張編集 0.92 の形と違います。"},
+        {"a start below 0", [](Timeline& t, int video) { t.exedit.Record(video).frame_begin = -1; }, "このオブジェクトはスキップしました。オブジェクトのレイヤーかフレームのデータが、このプラグインの知っている拡張編集 0.92 の形と違います。"},
         {"an end before the start",
          [](Timeline& t, int video) { t.exedit.Record(video).frame_end = -1; },
-         unexpected},
+         "このオブジェクトはスキップしました。オブジェクトのレイヤーかフレームのデータが、このプラグインの知っている拡張編集 0.92 の形と違います。"},
         {"the extra data nowhere",
          [](Timeline& t, int) {
              t.exedit.Poke(uint64_t{t.exedit.base} + exedit::extraDataAt, uint32_t{0x7F000000});
@@ -590,15 +865,21 @@ TEST(ExEditCommand, UnexpectedMemory)
          [](Timeline& t, int) {
              std::string path(260, 'x');
              path[0] = '/';
-             t.exedit.Poke(uint64_t{t.exedit.extraStart} + 4, *reinterpret_cast<const char(*)[260]>(path.data()));
+             t.exedit.Poke(uint64_t{t.exedit.ExtraOf(0)} + 4, *reinterpret_cast<const char(*)[260]>(path.data()));
          },
          "このオブジェクトはスキップしました。動画のファイル名を読み取れません。"},
         {"tracks past the object's own",
          [](Timeline& t, int video) { t.exedit.Record(video).filter[0].track_begin = 63; },
          "このオブジェクトはスキップしました。再生位置と再生速度の設定を読み取れません。"},
+        {"more tracks than a record holds",
+         [](Timeline& t, int video) { t.exedit.Record(video).track_n = exedit::objectTracks + 1; },
+         "このオブジェクトはスキップしました。再生位置と再生速度の設定を読み取れません。"},
+        {"more checks than a record holds",
+         [](Timeline& t, int video) { t.exedit.Record(video).check_n = exedit::objectChecks + 1; },
+         "このオブジェクトはスキップしました。再生位置と再生速度の設定を読み取れません。"},
         {"no frame count",
          [](Timeline& t, int) {
-             t.exedit.Poke(uint64_t{t.exedit.extraStart} + 4 + offsetof(EXEDIT_VIDEO_EXTRA, frame_n), int32_t{0});
+             t.exedit.Poke(uint64_t{t.exedit.ExtraOf(0)} + 4 + offsetof(EXEDIT_VIDEO_EXTRA, frame_n), int32_t{0});
          },
          "このオブジェクトはスキップしました。動画のフレーム数とフレームレートを読み取れません。"},
         {"再生位置 0",

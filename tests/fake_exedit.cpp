@@ -1,6 +1,7 @@
 #include "fake_exedit.h"
 
 #include <algorithm>
+#include <array>
 
 #include "exedit_memory.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 FakeExEdit* current = nullptr;
 
-constexpr size_t extraSize = size_t{1} << 16;
+constexpr size_t extraSize = size_t{1} << 19;
 constexpr int standardDrawId = 10;
 
 }  // namespace
@@ -29,6 +30,15 @@ bool ReadEditorMemory(uint64_t address, void* out, size_t size)
         return false;
     }
     std::memcpy(out, region->second.data() + offset, size);
+    return true;
+}
+
+bool EditorModuleFileName(uint64_t base, std::wstring* path)
+{
+    if (current == nullptr || base != current->base) {
+        return false;
+    }
+    *path = current->modulePath;
     return true;
 }
 
@@ -75,7 +85,7 @@ FakeExEdit::FakeExEdit(int tableCapacity) : capacity(tableCapacity)
 {
     current = this;
     base = AddModule();
-    tableStart = AddRegion(0x20000000, size_t(capacity) * sizeof(EXEDIT_OBJECT));
+    tableStart = AddRegion(0x20000000, size_t(capacity + 8) * sizeof(EXEDIT_OBJECT));
     extraStart = AddRegion(0x30000000, extraSize);
     filtersStart = AddRegion(0x40000000, 4096);
     Poke(uint64_t{base} + exedit::objectCapacityAt, int32_t{capacity});
@@ -84,13 +94,14 @@ FakeExEdit::FakeExEdit(int tableCapacity) : capacity(tableCapacity)
     Poke(uint64_t{base} + exedit::extraDataAt, extraStart);
     Poke(uint64_t{base} + exedit::shownSceneAt, int32_t{0});
 
-    // 動画ファイル and 時間制御, with their names after them.
+    // 動画ファイル and 時間制御, with their names and checks' defaults after them.
     auto addFilter = [&](int id, uint32_t at, const char* name, int tracks, int checks, uint32_t flag) {
         EXEDIT_FILTER record{};
         record.flag = flag;
         record.name = at + 64;
         record.track_n = tracks;
         record.check_n = checks;
+        record.check_default = at + 128;
         Poke(at, record);
         std::memcpy(regions[filtersStart].data() + (at + 64 - filtersStart), name, std::strlen(name) + 1);
         Poke(uint64_t{base} + exedit::filterTableAt + 4 * uint64_t(id), at);
@@ -98,6 +109,8 @@ FakeExEdit::FakeExEdit(int tableCapacity) : capacity(tableCapacity)
     addFilter(exedit::videoFilterId, filtersStart, exedit::videoFilterName, 2, 3, 0);
     addFilter(exedit::timeControlFilterId, filtersStart + 256, exedit::timeControlFilterName, 3, 1,
               EXEDIT_FILTER_FLAG_CONTROL);
+    // ループ再生 and アルファチャンネルを読み込む off, 参照ファイル a button.
+    Poke(uint64_t{filtersStart} + 128, std::array<int32_t, 3>{0, 0, exedit::buttonDefault});
 
     information = exedit::information092;
     filter.information = information.c_str();
@@ -123,13 +136,19 @@ int FakeExEdit::AddRecord(const EXEDIT_OBJECT& record)
     return index;
 }
 
-uint32_t FakeExEdit::AddExtra(const void* bytes, size_t size)
+uint32_t FakeExEdit::AddExtra(const void* bytes, size_t size, uint32_t filterOffset)
 {
     // Each filter's data is 4 bytes past where its offsets point.
     uint32_t offset = extraUsed;
-    std::memcpy(regions[extraStart].data() + offset + 4, bytes, size);
-    extraUsed += static_cast<uint32_t>(size + 4 + 3) & ~3u;
+    std::memcpy(regions[extraStart].data() + offset + filterOffset + 4, bytes, size);
+    extraUsed += static_cast<uint32_t>(filterOffset + size + 4 + 3) & ~3u;
     return offset;
+}
+
+uint32_t FakeExEdit::ExtraOf(int index)
+{
+    const EXEDIT_OBJECT& record = Record(index);
+    return extraStart + record.extra_offset + record.filter[0].extra_offset;
 }
 
 namespace {
@@ -155,8 +174,8 @@ int FakeExEdit::AddSections(const FakeExEditVideo& video, const std::vector<int>
 {
     EXEDIT_OBJECT record = Blank(video.layer, video.first, video.last, 0x00010001);
     record.scene_set = video.scene;
-    record.filter[0] = {exedit::videoFilterId, 0, 0, 0};
-    record.filter[1] = {standardDrawId, 2, 3, 0};
+    record.filter[0] = {exedit::videoFilterId, 0, 0, videoExtraOffset};
+    record.filter[1] = {standardDrawId, 2, 3, videoExtraOffset + sizeof(EXEDIT_VIDEO_EXTRA)};
     if (video.timeControlFilter) {
         record.filter[2] = {exedit::timeControlFilterId, 8, 3, 0};
     }
@@ -173,14 +192,13 @@ int FakeExEdit::AddSections(const FakeExEditVideo& video, const std::vector<int>
     record.track_mode[0].mode = video.positionMode;
     record.track_mode[1].mode = video.speedMode;
     record.check_value[0] = video.loop ? 1 : 0;
-    record.check_value[2] = video.reference ? 1 : 0;
 
     EXEDIT_VIDEO_EXTRA extra{};
     std::memcpy(extra.file, video.path.data(), std::min(video.path.size(), sizeof extra.file));
     extra.frame_n = video.clipFrames;
     extra.video_rate = video.clipRate;
     extra.video_scale = video.clipScale;
-    record.extra_offset = AddExtra(&extra, sizeof extra);
+    record.extra_offset = AddExtra(&extra, sizeof extra, videoExtraOffset);
 
     if (cuts.empty()) {
         return AddRecord(record);
@@ -209,12 +227,12 @@ int FakeExEdit::Add(const FakeExEditVideo& video)
 int FakeExEdit::Add(const FakeExEditControl& control)
 {
     EXEDIT_OBJECT record = Blank(control.layer, control.first, control.last, 0x00180001);
-    record.filter[0] = {exedit::timeControlFilterId, 0, 0, 0};
+    record.filter[0] = {exedit::timeControlFilterId, 0, 0, controlExtraOffset};
     record.filter_status[0] = control.on ? 0x05 : 0x04;
     record.track_n = 3;
     record.check_n = 1;
     EXEDIT_CONTROL_EXTRA extra{control.range};
-    record.extra_offset = AddExtra(&extra, sizeof extra);
+    record.extra_offset = AddExtra(&extra, sizeof extra, controlExtraOffset);
     return AddRecord(record);
 }
 

@@ -32,7 +32,6 @@ struct FakeExEditVideo {
     int16_t positionMode = EXEDIT_TRACK_MODE_NONE;
     int16_t speedMode = EXEDIT_TRACK_MODE_NONE;
     bool loop = false;
-    bool reference = false;
     bool filterOn = true;
     bool timeControlFilter = false;  // a 時間制御 among its own filters
     int scene = 0;
@@ -59,7 +58,8 @@ struct FakeExEditControl {
 
 struct FakeExEdit {
     // Becomes the memory ReadEditorMemory reads, until destroyed. The table
-    // holds capacity records.
+    // holds capacity records, and its memory a few more, so that only the
+    // capacity tells where it ends.
     explicit FakeExEdit(int capacity = 1000);
     ~FakeExEdit();
     FakeExEdit(const FakeExEdit&) = delete;
@@ -86,6 +86,16 @@ struct FakeExEdit {
 
     FILTER filter{};  // what get_filterp gives for ExEdit
     std::string information;
+    // The file the module was loaded from, as the system names it.
+    std::wstring modulePath = L"C:\\Program Files\\AviUtl\\exedit.auf";
+
+    // Each filter's extra data lies this far into its object's, as it does
+    // for filters after the first.
+    static constexpr uint32_t videoExtraOffset = 8;
+    static constexpr uint32_t controlExtraOffset = 12;
+    // Where the extra data of the record at index starts, the 4 bytes
+    // before each filter's own included.
+    uint32_t ExtraOf(int index);
 
     // The memory, by region: start address to bytes.
     std::map<uint32_t, std::vector<unsigned char>> regions;
@@ -98,7 +108,7 @@ struct FakeExEdit {
 
 private:
     int AddRecord(const EXEDIT_OBJECT& record);
-    uint32_t AddExtra(const void* bytes, size_t size);
+    uint32_t AddExtra(const void* bytes, size_t size, uint32_t filterOffset);
     uint32_t AddRegion(uint32_t fakeStart, size_t size);
     uint32_t AddModule();
     uint32_t objects = 0;  // records in the table

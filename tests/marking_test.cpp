@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,7 +110,7 @@ const PassCase passCases[] = {
      .caption = &idle},
     {.name = "hidden_and_refused", .shown = false, .fileInfoRefused = true, .caption = &idle},
     {.name = "list_missing", .list = std::nullopt, .caption = &failure},
-    {.name = "null_name", .nullName = true, .caption = &failure},
+    {.name = "null_name", .nullName = true, .caption = &idle},
     {.name = "empty_list",
      .fileFlag = FILE_INFO_FLAG_VIDEO | FILE_INFO_FLAG_AUDIO,
      .list = "",
@@ -161,6 +162,31 @@ TEST_P(MarkingPass, OnUpdateAndOnFileOpen)
 
 INSTANTIATE_TEST_SUITE_P(Cases, MarkingPass, testing::ValuesIn(passCases),
                          [](const testing::TestParamInfo<PassCase>& info) { return info.param.name; });
+
+// ExEdit's project made by a drop has a made-up name without a folder; a
+// list of that name in the editor's working folder is not its list.
+TEST(MarkingPass, NameWithoutFolderOpensNothing)
+{
+    TempDir dir;
+    const char* name = "64x48_30fps_44100Hz.exedit";
+    dir.Write(std::string(name) + ".txt", "1\n");
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    FakeHost host;
+    host.frames = DistinctFrames(10);
+    host.sourceName = name;
+    host.fileFlag = FILE_INFO_FLAG_VIDEO | FILE_INFO_FLAG_AUDIO;
+    FailingReads reads(neverFail);
+    for (UINT message : {WM_FILTER_FILE_OPEN, WM_FILTER_UPDATE}) {
+        host.calls.clear();
+        EXPECT_EQ(host.Send(message), FALSE);
+        EXPECT_EQ(host.calls, Concat(questions, {"caption"}));
+        EXPECT_EQ(host.Captions().back(), idle);
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(reads.ReadsFromTheStart(), 0);
+    EXPECT_EQ(FirstFrameNotAsMarked(host.frames.data(), 10, [](int) { return false; }), -1);
+}
 
 TEST(MarkingState, MissingListIsRetriedUntilItAppears)
 {

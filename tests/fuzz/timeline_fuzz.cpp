@@ -107,7 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         video.clipRate = host.videoRate;
         video.filterOn = (r[0] & 4) == 0;
         video.loop = (r[0] & 8) != 0;
-        video.reference = (r[0] & 16) != 0;
         video.scene = r[0] & 64 ? 1 : 0;
         video.timeControlFilter = (r[0] & 128) != 0;
         if (r[0] & 32) {
@@ -145,11 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     }
 
     Check(OpenMemoryListFiles() == 0, "a list was left open");
-    Check(host.boxes.size() <= 1, "more than one box");
+    Check(host.boxes.size() == 1, "not one box");
     for (const FakeHost::Box& box : host.boxes) {
         Check(!box.text.empty() && Cp932Text(box.text), "a box not in code page 932");
     }
-    Check(!host.Captions().empty() && Cp932Text(host.Captions().back()), "no caption in code page 932");
+    Check(host.Captions().empty(), "the command set the caption");
     Check(host.frames.size() == static_cast<size_t>(editFrames), "the edit changed its length");
     for (int n = 0; n < editFrames; ++n) {
         FRAME_STATUS status = host.frames[static_cast<size_t>(n)];
