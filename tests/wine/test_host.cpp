@@ -669,6 +669,31 @@ HANDLE WINAPI RecordingCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSEC
     return realCreateFileA(name, access, share, security, disposition, flags, templateFile);
 }
 
+// The fake ExEdit lies in the host's own memory, which no module file
+// names: the plug-in's question about its module is answered from the fake.
+const FakeExEdit* namedExEdit = nullptr;
+decltype(&::GetModuleFileNameW) realGetModuleFileNameW = nullptr;
+
+DWORD WINAPI NamingGetModuleFileNameW(HMODULE module, LPWSTR name, DWORD size)
+{
+    if (namedExEdit == nullptr || module != reinterpret_cast<HMODULE>(static_cast<uintptr_t>(namedExEdit->base))) {
+        return realGetModuleFileNameW(module, name, size);
+    }
+    const std::wstring& path = namedExEdit->modulePath;
+    if (size == 0) {
+        return 0;
+    }
+    // As Windows does: a name that does not fit is cut, and fills the buffer.
+    DWORD length = static_cast<DWORD>(path.size()) < size ? static_cast<DWORD>(path.size()) : size - 1;
+    std::memcpy(name, path.data(), length * sizeof(wchar_t));
+    name[length] = L'\0';
+    if (length < path.size()) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    return length;
+}
+
 // The timeline's objects, as a test lays them out.
 FakeExEditVideo Video(int layer, int first, int last, const std::string& path)
 {
@@ -685,9 +710,16 @@ void BeginExEdit(const char* name, FakeExEdit& exedit, FILTER& other)
     edit.shown = false;
     other.information = "another filter";
     edit.filters = {&other, &exedit.filter};
+    namedExEdit = &exedit;
     boxes.clear();
     listOpens.clear();
 }
+
+const std::string howTo =
+    "マークはタイムラインにもシークバーにも表示されません。マークのあるフレームでは、メインウィンドウの"
+    "タイトルに [mark] と出ます。マークのあるフレームへは、メニュー「編集」→「基本機能」→「次のマーク"
+    "フレームに移動」（戻るときは「前のマークフレームに移動」）で移動できます。キーは「ファイル」→"
+    "「環境設定」→「ショートカットキーの設定」で割り当てられます。";
 
 void Choose(int id)
 {
@@ -705,6 +737,14 @@ std::wstring OneBox()
     CHECK(boxes[0].owner == window);
     CHECK(boxes[0].title == Wide("cueHarvest連携"));
     return boxes[0].text;
+}
+
+void CheckBox(const std::string& expected)
+{
+    std::wstring box = OneBox();
+    if (box != Wide(expected.c_str())) {
+        Fail("box: %ls", box.c_str());
+    }
 }
 
 int Opens(const std::string& path)
@@ -729,21 +769,19 @@ void CheckExEdit(int id)
         auto memory = exedit.regions;
         Choose(id);
         CHECK(OnlyMarked({5, 10}));
-        CHECK(boxes.empty());
-        CHECK(Caption() == Cp932("拡張編集: 2 フレームにマークしました"));
+        CheckBox("2 フレームにマークを付けました。\n" + howTo + "\n\nレイヤー 1、開始フレーム 1: " + workFolder +
+                 "\\録画 ソ表示.ts\n2 フレームにマークを付けました（前からマークのあったフレーム: 0）。");
+        CHECK(Caption().empty());
         CHECK(Opens(clip + ".txt") == 1);
         CHECK(memory == exedit.regions);
 
         scenario = "ExEdit: again, every frame already marked";
+        boxes.clear();
         Choose(id);
         CHECK(OnlyMarked({5, 10}));
-        CHECK(Caption() == Cp932("拡張編集: マークしていません"));
-        std::wstring box = OneBox();
-        if (box != Wide(("新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: " + workFolder +
-                         "\\録画 ソ表示.ts\n0 フレームにマークを付けました（前からマークのあったフレーム: 2）。")
-                            .c_str())) {
-            Fail("box: %ls", box.c_str());
-        }
+        CHECK(Caption().empty());
+        CheckBox("新しく付けたマークはありません。\n" + howTo + "\n\nレイヤー 1、開始フレーム 1: " + workFolder +
+                 "\\録画 ソ表示.ts\n0 フレームにマークを付けました（前からマークのあったフレーム: 2）。");
     }
     {
         FakeExEdit exedit;
@@ -756,8 +794,47 @@ void CheckExEdit(int id)
         exedit.Add(Video(0, 0, 19, clip));
         Choose(id);
         CHECK(OnlyMarked({3, 35}));
-        CHECK(boxes.empty());
+        CHECK(OneBox().starts_with(Wide("2 フレームにマークを付けました。")));
         CHECK(Opens(clip + ".txt") == 1);
+    }
+    {
+        FakeExEdit exedit;
+        BeginExEdit("ExEdit: a 29.97 fps recording in a project made by a drop at 30 fps", exedit, other);
+        edit.shown = true;
+        edit.source = "64x48_30fps_44100Hz.exedit";
+        edit.fileFlag = FILE_INFO_FLAG_VIDEO | FILE_INFO_FLAG_AUDIO;
+        // The marking on open finds no folder in that name, and opens nothing.
+        WriteFile(edit.source + ".txt", "1\n");
+        Send(WM_FILTER_FILE_OPEN);
+        CHECK(Caption() == idle);
+        CHECK(listOpens.empty());
+        std::string clip = WorkFile("ntsc.ts");
+        WriteFile(clip + ".txt", "3\n");
+        FakeExEditVideo video = Video(0, 0, 19, clip);
+        video.clipRate = 30000;
+        video.clipScale = 1001;
+        exedit.Add(video);
+        Choose(id);
+        CHECK(OnlyMarked({}));
+        CHECK(Caption() == idle);
+        CheckBox("新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: " + clip +
+                 "\nこのオブジェクトはスキップしました。動画のフレームレートは 29.97 fps (30000/1001) で、編集の"
+                 "フレームレート 30 fps と違います。マークを付けられるのは、編集と同じフレームレートの動画だけです。"
+                 "「新規プロジェクトの作成」で「読み込むファイルに合わせる」にチェックを入れてプロジェクトを作り直すか、"
+                 "動画をメニュー「ファイル」→「開く」で開くと、編集のフレームレートが動画のものになります。"
+                 "そのあとで、動画を置き直してください。");
+        ::DeleteFileA((edit.source + ".txt").c_str());
+
+        scenario = "ExEdit: the project made again at the recording's rate";
+        boxes.clear();
+        edit.rate = 30000;
+        edit.scale = 1001;
+        Choose(id);
+        CHECK(OnlyMarked({3}));
+        CHECK(Caption() == idle);
+        CHECK(OneBox().starts_with(Wide("1 フレームにマークを付けました。")));
+        edit.rate = 30;
+        edit.scale = 1;
     }
     {
         FakeExEdit exedit;
@@ -820,7 +897,18 @@ void CheckExEdit(int id)
         Choose(id);
         CHECK(OneBox() == Wide("拡張編集が読み込まれていません。拡張編集 0.92 を入れて AviUtl を起動し直してから、"
                                "もう一度実行してください。マークは付けていません。"));
-        CHECK(Caption() == Cp932("拡張編集: マークしていません"));
+        CHECK(Caption().empty());
+    }
+    {
+        FakeExEdit exedit;
+        BeginExEdit("ExEdit: 0.92 translated, from exedit.auf in another folder", exedit, other);
+        exedit.modulePath = L"D:\\\u30c4\u30fc\u30eb\\AviUtl\\Plugins\\ExEdit.auf";
+        exedit.information = "ExEdit(exedit) version 0.92 by KENkun";
+        exedit.filter.information = exedit.information.c_str();
+        edit.filters = {&exedit.filter, &other};
+        Choose(id);
+        CHECK(OneBox() == Wide("このコマンドが読めるのは拡張編集 0.92 だけです。読み込まれているのは"
+                               "「ExEdit(exedit) version 0.92 by KENkun」です。マークは付けていません。"));
     }
     {
         FakeExEdit exedit;
@@ -831,6 +919,7 @@ void CheckExEdit(int id)
         CHECK(OneBox().find(Wide("Root 以外のシーン")) != std::wstring::npos);
     }
     edit.filters.clear();
+    namedExEdit = nullptr;
 }
 
 // The menu item comes at WM_FILTER_INIT; its id comes back with the command.
@@ -906,6 +995,9 @@ int main(int argc, char** argv)
     realCreateFileA = reinterpret_cast<decltype(realCreateFileA)>(
         HookImport(module, "CreateFileA", reinterpret_cast<void*>(&RecordingCreateFileA)));
     CHECK(realCreateFileA != nullptr);
+    realGetModuleFileNameW = reinterpret_cast<decltype(realGetModuleFileNameW)>(
+        HookImport(module, "GetModuleFileNameW", reinterpret_cast<void*>(&NamingGetModuleFileNameW)));
+    CHECK(realGetModuleFileNameW != nullptr);
     BoxWatcher watcher = WatchBoxes(::GetCurrentThreadId(), [](const WatchedBox& box) { boxes.push_back(box); });
 
     // First, before any scenario closes a file.
