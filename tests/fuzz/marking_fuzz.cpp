@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     SetMemoryListFile(list, listSize, data[9] & 0x7F, failAt);
 
     FakeHost host;
-    host.sourceName = "a.ts";
+    host.sourceName = "C:\\rec\\a.ts";
     for (int n = 0; n < frameCount; ++n) {
         FRAME_STATUS status = DistinctStatus(n);
         if (markedBefore >> n & 1) {
