@@ -5,9 +5,10 @@
 // Each clip's list is read once, however many objects play it. Marks are
 // only ever added, each frame at most once; a frame already marked stays as
 // it is, and nothing else in the edit, nor anything of ExEdit's, changes.
-// The caption says how many frames were marked; a message box tells each
-// object's outcome when nothing was marked or something was skipped or
-// could not be read, and why the command did nothing when it refused.
+// Every run ends in one message box: how many frames it marked, how to
+// reach the marks (AviUtl draws them nowhere), and each object's outcome,
+// problems first; or why the command did nothing when it refused. The
+// window's caption stays the marking on open's.
 #pragma once
 
 #include <string>
