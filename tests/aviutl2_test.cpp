@@ -102,6 +102,41 @@ TEST(TimelineRules, EntriesLandingAgreesWithLandsInside)
     }
 }
 
+// The bounds at their edges: where the object starts past the video's first
+// frame, and where it ends one frame short of the video's last, or on it.
+TEST(TimelineRules, EntriesLandingAtItsEdges)
+{
+    struct Case {
+        const char* name;
+        int64_t start, end, shift, videoFrames;
+        int64_t low, high;  // the entries that land
+    };
+    const Case cases[] = {
+        {"再生位置 2: entry 0 is before the object", 10, 19, 1, 100, 1, 10},
+        {"再生位置 1", 10, 19, 0, 100, 0, 9},
+        {"ending on the video's second-to-last frame", 0, 8, 0, 10, 0, 8},
+        {"ending on the video's last frame", 0, 9, 0, 10, 0, 9},
+        {"past the video's last frame", 0, 12, 0, 10, 0, 9},
+        {"a one-frame video", 5, 5, 0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64_t low;
+        uint64_t width;
+        int64_t offset;
+        ASSERT_TRUE(EntriesLanding(c.start, c.end, c.shift, c.videoFrames, &low, &width, &offset));
+        EXPECT_EQ(low, c.low);
+        EXPECT_EQ(low + static_cast<int64_t>(width), c.high);
+        EXPECT_EQ(offset, c.start - c.shift);
+        for (int64_t entry = c.low - 2; entry <= c.high + 2; ++entry) {
+            int64_t frame;
+            EXPECT_EQ(LandsInside(entry, c.start, c.end, c.shift, c.videoFrames, &frame),
+                      entry >= c.low && entry <= c.high)
+                << entry;
+        }
+    }
+}
+
 TEST(RangeFits, TheObjectsLengthWithinTheEditorsRounding)
 {
     struct Case {
