@@ -18,6 +18,8 @@ const ExEditObject* FindTimeControlAbove(const ExEditObject& video, const std::v
             }
             continue;
         }
+        // One on a hidden layer counts: whether ExEdit still applies it is
+        // not known, and a control missed would put marks where frames are not.
         if (control.layer >= video.layer || !control.filterOn || control.last < video.first ||
             control.first > video.last) {
             continue;

@@ -28,6 +28,8 @@ Text SkipText(Skip skip)
         return Text::SkipSceneRate;
     case Skip::BadObjectSpan:
         return Text::SkipObjectSpan;
+    case Skip::LayerHidden:
+        return Text::SkipLayerHidden;
     case Skip::TimeControlEffect:
         return Text::SkipTimeControlEffect;
     case Skip::TimeControlAbove:
@@ -223,7 +225,8 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
     if (placement.skip != Skip::None) {
         ControlAbove control = object.controls.reaching.value_or(ControlAbove{0, 0});
         skip(videoName, Say(config, SkipText(placement.skip),
-                            {{L"video_rate", visit.videoRate},
+                            {{L"layer", visit.video.layer},
+                             {L"video_rate", visit.videoRate},
                              {L"scene_rate", visit.sceneRate},
                              {L"control_layer", WideNumber(int64_t{control.layer} + 1)},
                              {L"control_frame", WideNumber(int64_t{control.start} + 1)}}));

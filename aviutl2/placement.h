@@ -34,6 +34,7 @@ enum class Skip : unsigned char {
     None,
     BadSceneRate,          // rate or scale not above 0
     BadObjectSpan,         // end before start
+    LayerHidden,           // the video's own layer is hidden
     TimeControlEffect,     // the object holds 時間制御(オブジェクト)
     TimeControlAbove,      // a 時間制御(オブジェクト) on a layer above reaches it
     ControlsUnanswered,    // the editor's answer about the layers above made no sense

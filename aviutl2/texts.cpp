@@ -53,6 +53,8 @@ const wchar_t* TextKey(Text text)
         return SKIPPED(L"シーンのフレームレートを取得できません。");
     case Text::SkipObjectSpan:
         return SKIPPED(L"オブジェクトの長さを取得できません。");
+    case Text::SkipLayerHidden:
+        return SKIPPED(L"レイヤー {layer} が非表示になっています。");
     case Text::SkipTimeControlEffect:
         return SKIPPED(L"時間制御(オブジェクト)が付いているため、動画のフレームがどこに映るか決められません。"
                        L"時間制御(オブジェクト)を外すか、外したコピーにマークを付けてください。");

@@ -39,6 +39,7 @@ enum class Text : unsigned char {
     SkipNotFullPath,
     SkipSceneRate,
     SkipObjectSpan,
+    SkipLayerHidden,  // {layer} (1-based)
     SkipTimeControlEffect,
     SkipTimeControlAbove,  // {control_layer}, {control_frame} (1-based)
     SkipControlsUnanswered,

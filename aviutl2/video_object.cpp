@@ -50,6 +50,8 @@ ControlsAbove FindControlAbove(EDIT_SECTION* edit, const OBJECT_LAYER_FRAME& spa
 {
     ControlsAbove found{};
     for (int layer = 0; layer < span.layer; ++layer) {
+        // The editor says a hidden layer's objects take no part, a control's
+        // retiming included.
         if (edit->get_layer_enable != nullptr && !edit->get_layer_enable(layer)) {
             continue;
         }
@@ -81,6 +83,7 @@ VideoObject ReadVideoObject(EDIT_SECTION* edit, OBJECT_HANDLE object)
 {
     VideoObject video{};
     video.span = edit->get_object_layer_frame(object);
+    video.layerHidden = edit->get_layer_enable != nullptr && !edit->get_layer_enable(video.span.layer);
     video.file = Item(edit, object, effectVideo, itemFile);
     video.position = Item(edit, object, effectVideo, itemPosition);
     video.speed = Item(edit, object, effectVideo, itemSpeed);
@@ -97,6 +100,9 @@ VideoObject ReadVideoObject(EDIT_SECTION* edit, OBJECT_HANDLE object)
 
 Placement PlaceObject(const VideoObject& video, FrameRate scene, VideoFacts facts)
 {
+    if (video.layerHidden) {
+        return {Skip::LayerHidden, 0};
+    }
     auto text = [](const std::optional<std::string>& item) { return item ? item->c_str() : nullptr; };
     ObjectFacts object{video.timeControlEffect,
                        video.sections,

@@ -25,6 +25,9 @@ struct ControlsAbove {
 
 struct VideoObject {
     OBJECT_LAYER_FRAME span;
+    // The editor says its layer is hidden: what the object shows is not
+    // seen, and ExEdit's command skips such a video too.
+    bool layerHidden;
     // 動画ファイル's items, copied at once; none where the host gives none.
     std::optional<std::string> file;
     std::optional<std::string> position;
@@ -49,5 +52,6 @@ VideoObject ReadVideoObject(EDIT_SECTION* edit, OBJECT_HANDLE object);
 // the editor's rule, and leaves the layer unanswered rather than clear.
 ControlsAbove FindControlAbove(EDIT_SECTION* edit, const OBJECT_LAYER_FRAME& span);
 
-// Where the video's frames land, by what the editor said.
+// Where the video's frames land, by what the editor said; a video on a
+// hidden layer is skipped before anything else of it is judged.
 Placement PlaceObject(const VideoObject& video, FrameRate scene, VideoFacts facts);

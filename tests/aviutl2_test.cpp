@@ -661,6 +661,22 @@ TEST_F(Scene, AVideoThatDoesNotPlayPlainlyIsSkippedWithWhatWasFound)
     }
 }
 
+// A video on a hidden layer is not seen, and is skipped saying so; a shown
+// layer's video beside it is marked.
+TEST_F(Scene, AVideoOnAHiddenLayerIsSkippedSayingSo)
+{
+    FakeObject hidden{2, 0, 29, true, Video("a.ts", "1\n")};
+    FakeObject shown{3, 0, 29, true, Video("b.ts", "2\n")};
+    scene.objects = {hidden, shown};
+    scene.selected = {0, 1};
+    scene.hiddenLayers = {2};
+    CommandReport report = Run(CommandScope::Selected);
+    EXPECT_EQ(scene.markCalls, (std::vector<int>{2}));
+    EXPECT_EQ(Message(CommandScope::Selected, report),
+              Ja(Text::MarkedOne) + L"\n\nレイヤー 3、開始フレーム 1: " + Wide(hidden.file) + L"\n" +
+                  Ja(Text::SkipLayerHidden, {{L"layer", L"3"}}));
+}
+
 // A 時間制御(オブジェクト) on a layer above retimes the videos within its
 // reach over its own frames; nothing else it does matters.
 TEST_F(Scene, AVideoATimeControlAboveReachesIsRefusedNamingIt)
@@ -703,8 +719,6 @@ TEST_F(Scene, AVideoATimeControlAboveReachesIsRefusedNamingIt)
          [](FakeScene& s) { s.section.get_effect_enable = nullptr; }},
         {"a control on a hidden layer", {control(2, 0, 200)}, std::nullopt,
          [](FakeScene& s) { s.hiddenLayers = {2}; }},
-        {"the video's own layer hidden", {control(2, 0, 200)}, std::pair{3, 1},
-         [](FakeScene& s) { s.hiddenLayers = {videoLayer}; }},
     };
     const EDIT_SECTION section = scene.section;
     for (const Case& c : cases) {

@@ -124,6 +124,7 @@ TEST(Texts, JapaneseWithoutALanguage)
                                 L"（%AppData% などの変数や相対パス）。"},
         {Text::SkipSceneRate, L"このオブジェクトはスキップしました。シーンのフレームレートを取得できません。"},
         {Text::SkipObjectSpan, L"このオブジェクトはスキップしました。オブジェクトの長さを取得できません。"},
+        {Text::SkipLayerHidden, L"このオブジェクトはスキップしました。レイヤー 3 が非表示になっています。"},
         {Text::SkipTimeControlEffect, L"このオブジェクトはスキップしました。時間制御(オブジェクト)が付いているため、"
                                       L"動画のフレームがどこに映るか決められません。時間制御(オブジェクト)を外すか、"
                                       L"外したコピーにマークを付けてください。"},
@@ -395,9 +396,11 @@ TEST(Guide, QuotesEveryMessageInEachHalfsLanguage)
             // The rates as a 29.97 fps recording in a 30 fps scene gives them.
             std::wstring ntsc =
                 Say(languages[half], Text::RateWithFraction, {{L"fps", L"29.970 fps"}, {L"fraction", L"30000/1001"}});
-            // A control on the first layer from the first frame.
+            // A control on the first layer from the first frame; a video on
+            // the third.
             std::wstring said = Unwrapped(Say(languages[half], text,
-                                              {{L"video_rate", ntsc},
+                                              {{L"layer", L"3"},
+                                               {L"video_rate", ntsc},
                                                {L"scene_rate", L"30 fps"},
                                                {L"control_layer", L"1"},
                                                {L"control_frame", L"1"}}));
