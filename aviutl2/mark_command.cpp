@@ -107,8 +107,8 @@ struct Pass {
     EDIT_SECTION* edit;
     const HostTables& host;
     CommandReport* report;
-    // Every frame the mark list named, and every frame this command marked:
-    // ascending, each once.
+    // The frames the mark list named, and those this command marked that an
+    // object visited later may meet (MarkAll): ascending, each once.
     std::vector<int> marked;
 };
 

@@ -403,10 +403,3 @@ void MemoTextInto(const unsigned char* bytes, size_t size, bool cut, MemoEncodin
         break;
     }
 }
-
-std::wstring MemoText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
-{
-    std::wstring text;
-    MemoTextInto(bytes, size, cut, encoding, &text);
-    return text;
-}

@@ -27,12 +27,11 @@ constexpr size_t memoUnits = 255;  // UTF-16 code units
 // valid.
 bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut);
 
-// Whether MemoText of the same bytes would give a memo that is not empty;
-// allocates nothing.
+// Whether MemoTextInto of the same bytes would give a memo that is not
+// empty; allocates nothing.
 bool MemoHasText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding);
 
 // The memo of the bytes kept after a number (FrameListMemo: UTF-16 code units
-// low byte first) in that encoding. Allocates, and so may throw.
-std::wstring MemoText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding);
-// The same into *text, whose room is used again.
+// low byte first) in that encoding, into *text, whose room is used again.
+// Allocates, and so may throw.
 void MemoTextInto(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding, std::wstring* text);

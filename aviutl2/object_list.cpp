@@ -543,14 +543,6 @@ void ReadObjectLists(ListFileHandle file, const std::vector<ListTarget>& targets
     }
 }
 
-void ReadObjectList(ListFileHandle file, const OBJECT_LAYER_FRAME& span, int64_t shift, int videoFrames,
-                    ObjectList* list)
-{
-    std::vector<ObjectList> lists;
-    ReadObjectLists(file, {{span, shift, videoFrames}}, &lists);
-    *list = std::move(lists[0]);
-}
-
 bool ObjectList::FirstFrame(int* frame) const
 {
     bool found = false;
@@ -565,13 +557,6 @@ bool ObjectList::FirstFrame(int* frame) const
         found = true;
     }
     return found;
-}
-
-std::vector<int> ListFrames(const ObjectList& list)
-{
-    std::vector<int> all;
-    list.ForEachFrame([&](int frame) { all.push_back(frame); });
-    return all;
 }
 
 void FrameMemo(const ObjectList& list, int frame, std::wstring* memo)

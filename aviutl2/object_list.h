@@ -94,9 +94,6 @@ struct ObjectList {
     bool FirstFrame(int* frame) const;
 };
 
-// Every frame of the list, ascending. Allocates.
-std::vector<int> ListFrames(const ObjectList& list);
-
 // One object that plays the list's video: entry n lands on span.start + n -
 // shift; entries from videoFrames on are not the video's.
 struct ListTarget {
@@ -109,10 +106,6 @@ struct ListTarget {
 // whatever ends the read, running out of memory included. Allocates, and so
 // may throw.
 void ReadObjectLists(ListFileHandle file, const std::vector<ListTarget>& targets, std::vector<ObjectList>* lists);
-
-// The same for one object.
-void ReadObjectList(ListFileHandle file, const OBJECT_LAYER_FRAME& span, int64_t shift, int videoFrames,
-                    ObjectList* list);
 
 // Puts frames in ascending order, each once.
 void SortUnique(std::vector<int>& frames);

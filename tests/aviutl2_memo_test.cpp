@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aviutl2_shortcuts.h"
 #include "aviutl2_fake_editor.h"
 #include "frame_list_reader.h"
 #include "mark_command.h"

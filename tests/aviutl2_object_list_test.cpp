@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aviutl2_shortcuts.h"
 #include "frame_list_reader.h"
 
 #include "failing_allocations.h"

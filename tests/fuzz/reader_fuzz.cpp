@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "aviutl2_shortcuts.h"
 #include "frame_list_reader.h"
 #include "memo.h"
 #include "memory_list_file.h"
