@@ -1,12 +1,11 @@
 #include "exedit_command.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 
 #include "exedit_abi.h"
 #include "exedit_texts.h"
-#include "frame_list_reader.h"
+#include "listed_frames.h"
 #include "timeline_rules.h"
 
 namespace {
@@ -78,38 +77,17 @@ void MarkFrame(Edit& edit, int64_t frame, Outcome* outcome)
     ++outcome->marked;
 }
 
-// The clip frames an object shows inside the edit, [*from, *to]: none
-// where from > to. Only these can be marked, and they bound what is kept
-// of the list by the edit's length.
-void ShownClipFrames(const Outcome& outcome, const Edit& edit, int64_t* from, int64_t* to)
-{
-    const ExEditObject& object = *outcome.object;
-    int64_t first = std::max<int64_t>(object.first, 0);
-    int64_t last = std::min<int64_t>(object.last, int64_t{edit.frames} - 1);
-    *from = outcome.placement.shift + (first - object.first);
-    *to = outcome.placement.shift + (last - object.first);
-}
-
 // Reads one clip's list for the objects that play it, placed all, and marks
-// what each shows.
+// what each shows inside the edit.
 void MarkClip(Edit& edit, Outcome* const* group, size_t count)
 {
-    int64_t low = INT64_MAX;
-    int64_t high = INT64_MIN;
+    std::vector<ShownFrames> shown;
     for (size_t n = 0; n < count; ++n) {
-        int64_t from, to;
-        ShownClipFrames(*group[n], edit, &from, &to);
-        if (from <= to) {
-            low = std::min(low, from);
-            high = std::max(high, to);
-        }
+        const ExEditObject& object = *group[n]->object;
+        shown.push_back(ShownWithin(ShownByObject(object.first, object.last, group[n]->placement.shift,
+                                                  object.clip.frames),
+                                    0, int64_t{edit.frames} - 1));
     }
-    if (low > high) {
-        low = high = 0;  // nothing to mark; the list is still opened, to tell what it is
-    }
-    // A bit for each clip frame any of them shows, set before the list
-    // opens, so that running out of memory leaves no list open.
-    std::vector<uint64_t> listed(static_cast<size_t>((high - low) / 64 + 1));
     const std::string& path = group[0]->object->clip.path;
     ListFileHandle file;
     ListOpen open = ListFileOpenAnsi((path + ".txt").c_str(), &file);
@@ -119,41 +97,12 @@ void MarkClip(Edit& edit, Outcome* const* group, size_t count)
         }
         return;
     }
-    FrameListReader reader;
-    reader.Start(file);
-    int32_t entry;
-    while (reader.Next(&entry)) {
-        if (entry >= low && entry <= high) {
-            auto bit = static_cast<size_t>(entry - low);
-            listed[bit / 64] |= uint64_t{1} << (bit % 64);
-        }
-    }
-    bool readFailed = reader.ReadFailed();
-    reader.Close();
-
+    ListedFrames listed;
+    ReadListedFrames(file, shown, &listed);
     for (size_t n = 0; n < count; ++n) {
         Outcome& outcome = *group[n];
-        outcome.readFailed = readFailed;
-        const ExEditObject& object = *outcome.object;
-        int64_t shownFrom, shownTo;
-        ShownClipFrames(outcome, edit, &shownFrom, &shownTo);
-        if (shownFrom > shownTo) {
-            continue;
-        }
-        // Each listed clip frame the object shows, a word of bits at a time.
-        auto from = static_cast<size_t>(shownFrom - low);
-        auto to = static_cast<size_t>(shownTo - low);
-        for (size_t word = from / 64; word <= to / 64; ++word) {
-            for (uint64_t bits = listed[word]; bits != 0; bits &= bits - 1) {
-                size_t bit = word * 64 + static_cast<size_t>(std::countr_zero(bits));
-                int64_t frame;
-                if (bit >= from && bit <= to &&
-                    LandsInside(low + static_cast<int64_t>(bit), object.first, object.last, outcome.placement.shift,
-                                object.clip.frames, &frame)) {
-                    MarkFrame(edit, frame, &outcome);
-                }
-            }
-        }
+        outcome.readFailed = listed.readFailed;
+        listed.ForEachListed(shown[n], [&](int64_t frame) { MarkFrame(edit, frame + shown[n].offset, &outcome); });
     }
 }
 
