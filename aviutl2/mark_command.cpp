@@ -9,8 +9,8 @@
 
 #include "host_names.h"
 #include "list_file.h"
-#include "object_list.h"
 #include "placement.h"
+#include "video_list.h"
 #include "video_object.h"
 #include "wide_text.h"
 
@@ -107,9 +107,11 @@ struct Pass {
     EDIT_SECTION* edit;
     const HostTables& host;
     CommandReport* report;
-    // The frames the mark list named, and those this command marked that an
-    // object visited later may meet (MarkAll): ascending, each once.
-    std::vector<int> marked;
+    // The timeline frames marked, by the mark list or by this command: a bit
+    // each from markedFrom, over the frames where the objects placed may set
+    // a mark. A frame one object marked is marked already for those after it.
+    int64_t markedFrom = 0;
+    std::vector<uint64_t> marked;
 };
 
 void Log(LOG_HANDLE* logger, bool problem, const wchar_t* message)
@@ -126,16 +128,16 @@ void Log(LOG_HANDLE* logger, bool problem, const wchar_t* message)
     }
 }
 
-// A video object as the user finds it in the editor: its layer and start
+// Where the user finds a video object in the editor: its layer and start
 // frame, counted from 1 as the editor shows them.
-struct Video {
+struct ObjectPlace {
     std::wstring layer;
     std::wstring start;
 };
 
-std::wstring ObjectText(Pass& pass, const Video& video, const std::wstring& path)
+std::wstring ObjectText(Pass& pass, const ObjectPlace& place, const std::wstring& path)
 {
-    return Say(pass.host.config, Text::Object, {{L"layer", video.layer}, {L"frame", video.start}, {L"path", path}});
+    return Say(pass.host.config, Text::Object, {{L"layer", place.layer}, {L"frame", place.start}, {L"path", path}});
 }
 
 // A log line: what was found, then where.
@@ -147,10 +149,10 @@ void LogVideo(Pass& pass, bool problem, const std::wstring& where, const std::ws
 
 // A problem for the message box, the object above what is wrong; and its log
 // line, after what else the line says first.
-void Problem(Pass& pass, const Video& video, const std::wstring& path, const std::wstring& text,
+void Problem(Pass& pass, const ObjectPlace& place, const std::wstring& path, const std::wstring& text,
              const std::wstring& before = std::wstring())
 {
-    std::wstring where = ObjectText(pass, video, path);
+    std::wstring where = ObjectText(pass, place, path);
     pass.report->problems.push_back(where + L"\n" + text);
     LogVideo(pass, true, where, before + text);
 }
@@ -162,9 +164,9 @@ bool ShowsMark(const wchar_t* memo)
 }
 
 // A video object the command visited: why it was skipped, or where its
-// list's entries land, until its video's list has been read.
+// list's entries land and, once read, which reading holds them.
 struct Visit {
-    Video video;
+    ObjectPlace place;
     bool skipped = false;
     std::wstring path;     // of the video, or of the list
     std::wstring problem;  // where skipped
@@ -173,7 +175,15 @@ struct Visit {
     std::wstring videoRate;
     std::wstring sceneRate;
     ListOpen open = ListOpen::Opened;
-    ObjectList list;
+    size_t list = 0;    // its video's reading, once opened
+    size_t object = 0;  // its place among that reading's objects
+};
+
+// The readings of the videos' lists, and how many visits each has yet to
+// mark: a reading goes once the last has used it.
+struct Readings {
+    std::vector<VideoList> lists;
+    std::vector<size_t> uses;
 };
 
 // Asks the editor about one video object and places it; a skip is told
@@ -187,7 +197,7 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
     VideoObject object = ReadVideoObject(edit, handle);
     const OBJECT_LAYER_FRAME& span = object.span;
     Visit& visit = visits->emplace_back();
-    visit.video = {WideNumber(int64_t{span.layer} + 1), WideNumber(int64_t{span.start} + 1)};
+    visit.place = {WideNumber(int64_t{span.layer} + 1), WideNumber(int64_t{span.start} + 1)};
     auto skip = [&](std::wstring path, std::wstring text) {
         visit.skipped = true;
         visit.path = std::move(path);
@@ -225,7 +235,7 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
     if (placement.skip != Skip::None) {
         ControlAbove control = object.controls.reaching.value_or(ControlAbove{0, 0});
         skip(videoName, Say(config, SkipText(placement.skip),
-                            {{L"layer", visit.video.layer},
+                            {{L"layer", visit.place.layer},
                              {L"video_rate", visit.videoRate},
                              {L"scene_rate", visit.sceneRate},
                              {L"control_layer", WideNumber(int64_t{control.layer} + 1)},
@@ -238,7 +248,7 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
 }
 
 // Reads each video's list once, for every visit that plays the video.
-void ReadLists(std::vector<Visit>& visits)
+void ReadLists(std::vector<Visit>& visits, Readings* readings)
 {
     std::vector<size_t> order;
     for (size_t n = 0; n < visits.size(); ++n) {
@@ -249,7 +259,6 @@ void ReadLists(std::vector<Visit>& visits)
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return visits[a].file < visits[b].file; });
     std::vector<ListTarget> targets;
-    std::vector<ObjectList> lists;
     for (size_t begin = 0; begin < order.size();) {
         size_t end = begin;
         targets.clear();
@@ -260,129 +269,105 @@ void ReadLists(std::vector<Visit>& visits)
         ListFileHandle listFile;
         ListOpen open = ListFileOpenUtf8((visits[order[begin]].file + ".txt").c_str(), &listFile);
         if (open == ListOpen::Opened) {
-            ReadObjectLists(listFile, targets, &lists);
+            readings->lists.emplace_back();
+            readings->uses.push_back(end - begin);
+            ReadVideoList(listFile, targets, &readings->lists.back());
         }
         for (size_t n = begin; n < end; ++n) {
             Visit& visit = visits[order[n]];
             visit.open = open;
-            if (open == ListOpen::Opened) {
-                visit.list = std::move(lists[n - begin]);
-            }
+            visit.list = readings->lists.size() - 1;
+            visit.object = n - begin;
         }
         begin = end;
     }
 }
 
-// Marks what one visit's list gives, or tells why not; with keep, remembers
-// the frames it marks, for the objects visited after it that may meet them.
-void MarkVisit(Pass& pass, Visit& visit, bool keep)
+// The timeline frames a visit's list may mark; none where last < first.
+void MarkableFrames(const Visit& visit, const Readings& readings, int64_t* first, int64_t* last)
+{
+    const ShownFrames& shown = readings.lists[visit.list].shown[visit.object];
+    *first = shown.low + shown.offset;
+    *last = shown.high + shown.offset;
+}
+
+// Marks what one visit's list gives, or tells why not.
+void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
 {
     EDIT_SECTION* edit = pass.edit;
     CONFIG_HANDLE* config = pass.host.config;
     if (visit.skipped) {
-        Problem(pass, visit.video, visit.path, visit.problem);
+        Problem(pass, visit.place, visit.path, visit.problem);
         return;
     }
     switch (visit.open) {
     case ListOpen::Opened:
         break;
     case ListOpen::Missing:
-        Problem(pass, visit.video, visit.path, Say(config, Text::ListMissing));
+        Problem(pass, visit.place, visit.path, Say(config, Text::ListMissing));
         return;
     case ListOpen::Busy:
-        Problem(pass, visit.video, visit.path, Say(config, Text::ListBusy));
+        Problem(pass, visit.place, visit.path, Say(config, Text::ListBusy));
         return;
     case ListOpen::Failed:
-        Problem(pass, visit.video, visit.path, Say(config, Text::ListCannotOpen));
+        Problem(pass, visit.place, visit.path, Say(config, Text::ListCannotOpen));
         return;
     }
-    const ObjectList& list = visit.list;
+    const VideoList& list = readings.lists[visit.list];
+    const ShownFrames& shown = list.shown[visit.object];
     int alreadyMarked = 0;
     int newMarks = 0;
     std::wstring memo;
-    int first = 0;
-    if (!list.FirstFrame(&first)) {
-        first = INT_MAX;
-    }
-    // Past every mark made before, as the pieces of a recording laid end to
-    // end are, the frames marked now go straight after them; else they are
-    // merged in once this list is done.
-    const bool after = pass.marked.empty() || pass.marked.back() < first;
-    std::vector<int> newly;
-    // Both ascending: the marks made before are walked once, from the first
-    // that may meet this list's frames.
-    auto markedAt = after ? pass.marked.end() : std::lower_bound(pass.marked.begin(), pass.marked.end(), first);
-    const auto markedEnd = pass.marked.end();
-    std::vector<int>& kept = after ? pass.marked : newly;
     const bool memos = !list.memos.empty();
     auto* setMark = edit->set_mark_frame;
     auto* getMemo = edit->get_mark_frame_memo;
-    // Marks a frame that has no mark yet. A plain frame (std::true_type)
-    // needs no memo, meets no mark made before and is not remembered.
-    auto markFrame = [&](int frame, auto plain) {
-        if constexpr (!decltype(plain)::value) {
-            if (!after) {
-                for (; markedAt != markedEnd && *markedAt < frame; ++markedAt) {
-                }
-                if (markedAt != markedEnd && *markedAt == frame) {
-                    ++alreadyMarked;
-                    return;
-                }
-            }
-        }
-        if (ShowsMark(getMemo(frame))) {
+    auto markFrame = [&](int64_t videoFrame) {
+        auto frame = static_cast<int>(videoFrame + shown.offset);
+        auto at = static_cast<uint64_t>(frame - pass.markedFrom);
+        uint64_t& word = pass.marked[at / 64];
+        uint64_t bit = uint64_t{1} << (at % 64);
+        if ((word & bit) != 0 || ShowsMark(getMemo(frame))) {
             ++alreadyMarked;
             return;
         }
-        if constexpr (!decltype(plain)::value) {
-            if (memos) {
-                FrameMemo(list, frame, &memo);
-            }
+        if (memos) {
+            FrameMemo(list, static_cast<int>(videoFrame), &memo);
         }
         setMark(frame, memo.c_str());
+        word |= bit;
         ++newMarks;
-        if constexpr (!decltype(plain)::value) {
-            if (keep) {
-                kept.push_back(frame);
-            }
-        }
     };
-    if (after && !memos && !keep) {
-        // The common case in a loop of its own: nothing in it allocates, so
-        // nothing throws.
-        list.ForEachFrame([&](int frame) { markFrame(frame, std::true_type{}); });
+    if (!memos) {
+        // Nothing in it allocates, so nothing throws.
+        list.listed.ForEachListed(shown, markFrame);
     } else {
-        // A memo, or the frames kept, may run out of memory partway: the
-        // marks set by then are counted all the same.
+        // A memo may run out of memory partway: the marks set by then are
+        // counted all the same.
         try {
-            list.ForEachFrame([&](int frame) { markFrame(frame, std::false_type{}); });
+            list.listed.ForEachListed(shown, markFrame);
         } catch (...) {
             pass.report->marked += newMarks;
             throw;
         }
     }
     pass.report->marked += newMarks;
-    if (!newly.empty()) {
-        size_t before = pass.marked.size();
-        pass.marked.insert(pass.marked.end(), newly.begin(), newly.end());
-        std::inplace_merge(pass.marked.begin(), pass.marked.begin() + static_cast<ptrdiff_t>(before),
-                           pass.marked.end());
-    }
 
     std::wstring counts = Say(config, Text::LogCounts,
                               {{L"marked", WideNumber(newMarks)},
                                {L"already", WideNumber(alreadyMarked)},
-                               {L"outside", WideNumber(list.outside)},
+                               {L"outside", WideNumber(list.listed.entries - list.listed.EntriesIn(shown))},
                                {L"video_rate", visit.videoRate},
                                {L"scene_rate", visit.sceneRate}});
-    bool readFailed = list.readFailed;
-    // What was kept of the list goes as soon as it has been used.
-    visit.list = ObjectList();
+    bool readFailed = list.listed.readFailed;
+    // A reading goes as soon as the last of its visits has used it.
+    if (--readings.uses[visit.list] == 0) {
+        readings.lists[visit.list] = VideoList();
+    }
     if (!readFailed) {
-        LogVideo(pass, false, ObjectText(pass, visit.video, visit.path), counts);
+        LogVideo(pass, false, ObjectText(pass, visit.place, visit.path), counts);
         return;
     }
-    Problem(pass, visit.video, visit.path, Say(config, Text::ListReadFailed), counts + L" ");
+    Problem(pass, visit.place, visit.path, Say(config, Text::ListReadFailed), counts + L" ");
 }
 
 // A video object among those the command looks at: placed, its list read later.
@@ -436,36 +421,47 @@ void VisitObjects(Pass& pass, CommandScope scope, std::vector<Visit>* visits)
 void MarkAll(Pass& pass, CommandScope scope)
 {
     EDIT_SECTION* edit = pass.edit;
+    std::vector<int> listed;
     int markCount = edit->get_mark_frame_list(nullptr, 0);
     if (markCount > 0) {
-        pass.marked.resize(static_cast<size_t>(markCount));
-        int got = edit->get_mark_frame_list(pass.marked.data(), markCount);
+        listed.resize(static_cast<size_t>(markCount));
+        int got = edit->get_mark_frame_list(listed.data(), markCount);
         // A host that fills fewer than it counted leaves the rest unwritten.
-        pass.marked.resize(static_cast<size_t>(std::clamp(got, 0, markCount)));
-        SortUnique(pass.marked);
+        listed.resize(static_cast<size_t>(std::clamp(got, 0, markCount)));
     }
 
     std::vector<Visit> visits;
     VisitObjects(pass, scope, &visits);
-    ReadLists(visits);
-    // An object's marks are remembered only where an object visited after
-    // it starts by its last frame: only there can they meet. Objects laid end
-    // to end, in the order visited, remember none.
-    std::vector<bool> keep(visits.size(), false);
-    int64_t laterStart = INT64_MAX;
-    size_t room = pass.marked.size();
-    for (size_t n = visits.size(); n-- > 0;) {
-        const Visit& visit = visits[n];
-        if (visit.skipped) {
-            continue;
+    Readings readings;
+    ReadLists(visits, &readings);
+    // Marks go only where a list read can put them: the bits cover those
+    // frames, and the mark list's marks among them.
+    int64_t low = INT64_MAX;
+    int64_t high = INT64_MIN;
+    for (const Visit& visit : visits) {
+        int64_t first;
+        int64_t last;
+        if (!visit.skipped && visit.open == ListOpen::Opened) {
+            MarkableFrames(visit, readings, &first, &last);
+            if (first <= last) {
+                low = std::min(low, first);
+                high = std::max(high, last);
+            }
         }
-        keep[n] = visit.target.span.end >= laterStart;
-        room += keep[n] ? visit.list.frameCount : 0;
-        laterStart = std::min<int64_t>(laterStart, visit.target.span.start);
     }
-    pass.marked.reserve(room);
-    for (size_t n = 0; n < visits.size(); ++n) {
-        MarkVisit(pass, visits[n], keep[n]);
+    if (low <= high) {
+        pass.markedFrom = low;
+        pass.marked.assign(static_cast<size_t>((high - low) / 64 + 1), 0);
+        for (int frame : listed) {
+            if (frame >= low && frame <= high) {
+                auto at = static_cast<uint64_t>(frame - low);
+                pass.marked[at / 64] |= uint64_t{1} << (at % 64);
+            }
+        }
+    }
+    std::vector<int>().swap(listed);
+    for (Visit& visit : visits) {
+        MarkVisit(pass, visit, readings);
     }
 }
 
@@ -502,7 +498,7 @@ void EditCallback(void* param, EDIT_SECTION* edit) noexcept
 void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope scope, CommandReport* report) noexcept
 {
     try {
-        Pass pass{edit, host, report, {}};
+        Pass pass{edit, host, report, 0, {}};
         MarkAll(pass, scope);
     } catch (...) {
         // The standard library throws only for want of memory here

@@ -45,6 +45,9 @@ struct ListedFrames {
     std::vector<uint64_t> bits;
     int64_t entries = 0;  // every entry read
     bool readFailed = false;
+    // How the list's text is written (FrameListReader).
+    bool utf16 = false;
+    bool utf8Mark = false;
 
     // each(video frame) for every frame of shown that the list names,
     // ascending. shown is one the list was read for.
@@ -59,7 +62,7 @@ struct ListedFrames {
         auto first = static_cast<uint64_t>(bitAt[StretchAt(shown.low)]);
         uint64_t last = first + static_cast<uint64_t>(shown.high - shown.low);
         for (uint64_t word = first / 64; word <= last / 64; ++word) {
-            uint64_t rest = bits[word];
+            uint64_t rest = bits[static_cast<size_t>(word)];
             if (word == first / 64) {
                 rest &= ~uint64_t{0} << (first % 64);
             }
@@ -81,8 +84,10 @@ struct ListedFrames {
 };
 
 // What the reading hands over of an entry with a memo: its video frame,
-// whether an object shows it, and the memo.
-using MemoTaker = void (*)(void* context, int32_t frame, bool shown, const FrameListMemo& memo);
+// whether an object shows it, the memo, and the reader, which knows how the
+// list's text is written.
+using MemoTaker = void (*)(void* context, int32_t frame, bool shown, const FrameListMemo& memo,
+                           const FrameListReader& reader);
 
 // Reads an opened list once for the objects, into *listed, and closes it
 // whatever ends the read, running out of memory included. Allocates, and so

@@ -15,7 +15,7 @@ void ReadListedFramesWithMemos(ListFileHandle file, const std::vector<ShownFrame
         reader, listed, [&](int32_t* entry) { return reader.NextWithMemo(entry, &memo); },
         [&](int32_t entry, bool shown) {
             if (memo.length != 0) {
-                take(context, entry, shown, memo);
+                take(context, entry, shown, memo, reader);
             }
         });
 }

@@ -35,7 +35,7 @@ struct EntryLanding {
             return false;
         }
         auto at = static_cast<uint64_t>(bit + (entry - low));
-        bits[at / 64] |= uint64_t{1} << (at % 64);
+        bits[static_cast<size_t>(at / 64)] |= uint64_t{1} << (at % 64);
         ++count;
         return true;
     }
@@ -120,4 +120,6 @@ void ReadListedEntries(FrameListReader& reader, ListedFrames* listed, Next next,
     landing.Finish();
     listed->entries = entries;
     listed->readFailed = reader.ReadFailed();
+    listed->utf16 = reader.Utf16();
+    listed->utf8Mark = reader.Utf8Mark();
 }

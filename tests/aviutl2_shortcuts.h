@@ -1,13 +1,15 @@
 // Shortcuts over the AviUtl2 binding's readings that only the tests want:
-// a memo as a value, one object's list, and a list's frames as a vector.
+// a memo as a value, and one object's part of a video's list as a value of
+// its own, with its frames as a vector.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "memo.h"
-#include "object_list.h"
+#include "video_list.h"
 
 inline std::wstring MemoText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
 {
@@ -16,7 +18,26 @@ inline std::wstring MemoText(const unsigned char* bytes, size_t size, bool cut, 
     return text;
 }
 
-// ReadObjectLists for one object.
+// One object's part of a reading.
+struct ObjectList {
+    std::shared_ptr<const VideoList> video;
+    size_t object = 0;
+    int64_t outside = 0;  // entries that do not land in the object
+    MemoEncoding encoding = MemoEncoding::Utf8;
+};
+
+inline void ReadObjectLists(ListFileHandle file, const std::vector<ListTarget>& targets,
+                            std::vector<ObjectList>* lists)
+{
+    auto video = std::make_shared<VideoList>();
+    ReadVideoList(file, targets, video.get());
+    lists->clear();
+    for (size_t k = 0; k < targets.size(); ++k) {
+        lists->push_back({video, k, video->listed.entries - video->listed.EntriesIn(video->shown[k]),
+                          video->encoding});
+    }
+}
+
 inline void ReadObjectList(ListFileHandle file, const OBJECT_LAYER_FRAME& span, int64_t shift, int videoFrames,
                            ObjectList* list)
 {
@@ -25,10 +46,18 @@ inline void ReadObjectList(ListFileHandle file, const OBJECT_LAYER_FRAME& span, 
     *list = std::move(lists[0]);
 }
 
-// Every frame of the list, ascending.
+// The object's timeline frames the list names, ascending.
 inline std::vector<int> ListFrames(const ObjectList& list)
 {
     std::vector<int> all;
-    list.ForEachFrame([&](int frame) { all.push_back(frame); });
+    const ShownFrames& shown = list.video->shown[list.object];
+    list.video->listed.ForEachListed(shown,
+                                     [&](int64_t frame) { all.push_back(static_cast<int>(frame + shown.offset)); });
     return all;
+}
+
+// The memo of one of the object's timeline frames.
+inline void FrameMemo(const ObjectList& list, int frame, std::wstring* memo)
+{
+    FrameMemo(*list.video, static_cast<int>(frame - list.video->shown[list.object].offset), memo);
 }

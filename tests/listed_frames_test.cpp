@@ -34,7 +34,7 @@ Reading Read(const std::string& list, const std::vector<ShownFrames>& objects, b
     if (withMemos) {
         ReadListedFramesWithMemos(
             file, objects,
-            [](void* context, int32_t frame, bool shown, const FrameListMemo& memo) {
+            [](void* context, int32_t frame, bool shown, const FrameListMemo& memo, const FrameListReader&) {
                 static_cast<std::vector<Memo>*>(context)->push_back(
                     {frame, shown, std::string(reinterpret_cast<const char*>(memo.bytes), memo.length)});
             },

@@ -15,7 +15,7 @@
 
 #include "failing_allocations.h"
 #include "list_file.h"
-#include "object_list.h"
+#include "video_list.h"
 #include "temp_dir.h"
 #include "wide_text.h"
 

@@ -1,0 +1,82 @@
+// What a video's list gives the objects that play the video: the listed
+// frames each shows (listed_frames.h), and the memo each frame gets (memo.h):
+// the first in the list's order that is not empty. The list is read once for
+// every object that plays the video.
+//
+// What is kept is a bit for each video frame the objects show, and the memos
+// of those frames, never more for the list's lines: a frame keeps the bytes
+// of one memo, or, in a list without a byte-order mark while its encoding is
+// still open, of one memo under each decoding it may end up with; a line
+// repeating a frame whose memo is settled keeps nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "aviutl2_abi.h"
+#include "list_file.h"
+#include "listed_frames.h"
+#include "memo.h"
+
+// Memo bytes as the reader kept them, in blocks filled one after another,
+// so that what is kept is never copied as it grows.
+struct MemoStore {
+    struct Kept {
+        uint32_t block;
+        uint32_t at;
+        uint16_t size;  // at most FrameListMemo::capacity
+        bool cut;
+    };
+    static constexpr size_t blockSize = size_t{1} << 18;
+
+    // Allocates, and so may throw.
+    Kept Store(const unsigned char* bytes, size_t size, bool cut);
+    const unsigned char* Bytes(const Kept& kept) const { return blocks[kept.block].get() + kept.at; }
+
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    size_t used = blockSize;  // of the last block
+};
+
+// The two decodings a memo of a list without a byte-order mark may end up
+// with; a list with one has only the first, its own.
+enum class Decoding : unsigned char {
+    AsRead,     // the list's encoding, or UTF-8 where no mark says it
+    AsShiftJis,
+};
+
+// One video's list, read once for the objects that play the video: which
+// listed frames each shows, and the memos of the frames they show.
+struct VideoList {
+    ListedFrames listed;
+    std::vector<ShownFrames> shown;  // each object's, in the order given
+    MemoEncoding encoding = MemoEncoding::Utf8;
+
+    // A video frame's memo under each decoding, where have holds its bit.
+    struct FrameMemos {
+        MemoStore::Kept memo[2];
+        unsigned char have;
+    };
+    std::unordered_map<int, FrameMemos> memos;
+    MemoStore store;
+};
+
+// One object that plays the list's video: entry n lands on span.start + n -
+// shift; entries from videoFrames on are not the video's.
+struct ListTarget {
+    OBJECT_LAYER_FRAME span;
+    int64_t shift;
+    int videoFrames;
+};
+
+// Reads an opened list once for the targets, into *list, and closes it
+// whatever ends the read, running out of memory included. Allocates, and so
+// may throw.
+void ReadVideoList(ListFileHandle file, const std::vector<ListTarget>& targets, VideoList* list);
+
+// The memo of a video frame of the list into *memo, empty for none.
+// Allocates.
+void FrameMemo(const VideoList& list, int videoFrame, std::wstring* memo);
