@@ -102,7 +102,8 @@ void MarkClip(Edit& edit, Outcome* const* group, size_t count)
     for (size_t n = 0; n < count; ++n) {
         Outcome& outcome = *group[n];
         outcome.readFailed = listed.readFailed;
-        listed.ForEachListed(shown[n], [&](int64_t frame) { MarkFrame(edit, frame + shown[n].offset, &outcome); });
+        listed.ForEachListed(shown[n],
+                             [&](int64_t frame, int64_t) { MarkFrame(edit, frame + shown[n].offset, &outcome); });
     }
 }
 

@@ -321,20 +321,20 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
     const bool memos = !list.memos.empty();
     auto* setMark = edit->set_mark_frame;
     auto* getMemo = edit->get_mark_frame_memo;
-    auto markFrame = [&](int64_t videoFrame) {
+    auto markFrame = [&](int64_t videoFrame, int64_t bit) {
         auto frame = static_cast<int>(videoFrame + shown.offset);
         auto at = static_cast<uint64_t>(frame - pass.markedFrom);
         uint64_t& word = pass.marked[at / 64];
-        uint64_t bit = uint64_t{1} << (at % 64);
-        if ((word & bit) != 0 || ShowsMark(getMemo(frame))) {
+        uint64_t mask = uint64_t{1} << (at % 64);
+        if ((word & mask) != 0 || ShowsMark(getMemo(frame))) {
             ++alreadyMarked;
             return;
         }
         if (memos) {
-            FrameMemo(list, static_cast<int>(videoFrame), &memo);
+            FrameMemo(list, bit, &memo);
         }
         setMark(frame, memo.c_str());
-        word |= bit;
+        word |= mask;
         ++newMarks;
     };
     if (!memos) {

@@ -1,5 +1,7 @@
 #include "video_list.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -11,13 +13,55 @@ constexpr unsigned char Bit(Decoding decoding)
     return static_cast<unsigned char>(1u << static_cast<unsigned>(decoding));
 }
 
-// Keeps the memo for the frame under each decoding wanted that the frame has
-// none for, where it is not empty there. The list's own decoding, where it
-// has a mark, or UTF-8 is asRead.
-void KeepMemo(VideoList& list, int frame, const FrameListMemo& memo, MemoEncoding asRead, unsigned char wanted)
+// The slot of the frame of that bit in a table of size slots: its own, or
+// the free one where it would go.
+size_t SlotOf(const std::vector<uint64_t>& slots, int64_t bit)
 {
-    auto found = list.memos.find(frame);
-    unsigned char have = found == list.memos.end() ? 0 : found->second.have;
+    size_t mask = slots.size() - 1;
+    // Frames near one another stay near, as lists run mostly in order; the
+    // bits above the table's size are folded in, so that frames a multiple
+    // of it apart do not all meet in one slot.
+    auto key = static_cast<uint64_t>(bit);
+    auto at = static_cast<size_t>(key ^ (key >> std::countr_zero(slots.size()))) & mask;
+    uint64_t tag = (key + 1) << 32;
+    while (slots[at] != 0 && (slots[at] >> 32 << 32) != tag) {
+        at = (at + 1) & mask;
+    }
+    return at;
+}
+
+// The index of the frame's memos, made where it has none.
+uint32_t MemosIndex(VideoList& list, int64_t bit)
+{
+    std::vector<uint64_t>& slots = list.memoSlots;
+    if (!slots.empty()) {
+        uint64_t slot = slots[SlotOf(slots, bit)];
+        if (slot != 0) {
+            return static_cast<uint32_t>(slot);
+        }
+    }
+    if ((list.memos.size() + 1) * 2 > slots.size()) {
+        std::vector<uint64_t> grown(std::max<size_t>(64, slots.size() * 2), 0);
+        for (uint64_t slot : slots) {
+            if (slot != 0) {
+                grown[SlotOf(grown, static_cast<int64_t>(slot >> 32) - 1)] = slot;
+            }
+        }
+        slots.swap(grown);
+    }
+    list.memos.push_back(VideoList::FrameMemos{});
+    auto index = static_cast<uint32_t>(list.memos.size() - 1);
+    slots[SlotOf(slots, bit)] = static_cast<uint64_t>(bit + 1) << 32 | index;
+    return index;
+}
+
+// Keeps the memo for the shown frame of that bit under each decoding
+// wanted that the frame has none for, where it is not empty there. The
+// list's own decoding, where it has a mark, or UTF-8 is asRead.
+void KeepMemo(VideoList& list, int64_t bit, const FrameListMemo& memo, MemoEncoding asRead, unsigned char wanted)
+{
+    const VideoList::FrameMemos* found = list.MemosOf(bit);
+    unsigned char have = found == nullptr ? 0 : found->have;
     unsigned char need = static_cast<unsigned char>(wanted & ~have);
     if (need == 0) {
         return;  // settled
@@ -33,16 +77,15 @@ void KeepMemo(VideoList& list, int frame, const FrameListMemo& memo, MemoEncodin
     if (got == 0) {
         return;
     }
-    if (found == list.memos.end()) {
-        found = list.memos.emplace(frame, VideoList::FrameMemos{}).first;
-    }
+    uint32_t index = MemosIndex(list, bit);
     MemoStore::Kept kept = list.store.Store(memo.bytes, memo.length, memo.cut);
+    VideoList::FrameMemos& memos = list.memos[index];
     for (Decoding decoding : {Decoding::AsRead, Decoding::AsShiftJis}) {
         if ((got & Bit(decoding)) != 0) {
-            found->second.memo[static_cast<size_t>(decoding)] = kept;
+            memos.memo[static_cast<size_t>(decoding)] = kept;
         }
     }
-    found->second.have |= got;
+    memos.have |= got;
 }
 
 // Once a list without a mark is known not to be UTF-8, only the Shift_JIS
@@ -50,14 +93,8 @@ void KeepMemo(VideoList& list, int frame, const FrameListMemo& memo, MemoEncodin
 // memory held does not grow.
 void DropUtf8Memos(VideoList& list)
 {
-    for (auto at = list.memos.begin(); at != list.memos.end();) {
-        VideoList::FrameMemos& memos = at->second;
-        if ((memos.have & Bit(Decoding::AsShiftJis)) == 0) {
-            at = list.memos.erase(at);
-            continue;
-        }
-        memos.have = Bit(Decoding::AsShiftJis);
-        ++at;
+    for (VideoList::FrameMemos& memos : list.memos) {
+        memos.have &= Bit(Decoding::AsShiftJis);
     }
 }
 
@@ -75,12 +112,12 @@ bool MarkSaysEncoding(const FrameListReader& reader)
     return reader.Utf16() || reader.Utf8Mark();
 }
 
-void TakeMemo(void* context, int32_t frame, bool shown, const FrameListMemo& memo, const FrameListReader& reader)
+void TakeMemo(void* context, int32_t, int64_t bit, const FrameListMemo& memo, const FrameListReader& reader)
 {
     MemoReading& read = *static_cast<MemoReading*>(context);
     if (MarkSaysEncoding(reader)) {
-        if (shown) {
-            KeepMemo(read.list, frame, memo, reader.Utf16() ? MemoEncoding::Utf16 : MemoEncoding::Utf8,
+        if (bit >= 0) {
+            KeepMemo(read.list, bit, memo, reader.Utf16() ? MemoEncoding::Utf16 : MemoEncoding::Utf8,
                      Bit(Decoding::AsRead));
         }
         return;
@@ -89,8 +126,8 @@ void TakeMemo(void* context, int32_t frame, bool shown, const FrameListMemo& mem
         read.allUtf8 = false;
         DropUtf8Memos(read.list);
     }
-    if (shown) {
-        KeepMemo(read.list, frame, memo, MemoEncoding::Utf8,
+    if (bit >= 0) {
+        KeepMemo(read.list, bit, memo, MemoEncoding::Utf8,
                  static_cast<unsigned char>((read.allUtf8 ? Bit(Decoding::AsRead) : 0) | Bit(Decoding::AsShiftJis)));
     }
 }
@@ -126,22 +163,24 @@ void ReadVideoList(ListFileHandle file, const std::vector<ListTarget>& targets, 
                                                           : MemoEncoding::ShiftJis;
 }
 
-void FrameMemo(const VideoList& list, int videoFrame, std::wstring* memo)
+const VideoList::FrameMemos* VideoList::MemosOf(int64_t bit) const
+{
+    if (memoSlots.empty()) {
+        return nullptr;
+    }
+    uint64_t slot = memoSlots[SlotOf(memoSlots, bit)];
+    return slot == 0 ? nullptr : &memos[static_cast<uint32_t>(slot)];
+}
+
+void FrameMemo(const VideoList& list, int64_t bit, std::wstring* memo)
 {
     memo->clear();
-    if (list.memos.empty()) {
-        return;
-    }
-    auto found = list.memos.find(videoFrame);
-    if (found == list.memos.end()) {
-        return;
-    }
+    const VideoList::FrameMemos* memos = list.MemosOf(bit);
     // Shift_JIS only ever for a list without a mark.
     Decoding decoding = list.encoding == MemoEncoding::ShiftJis ? Decoding::AsShiftJis : Decoding::AsRead;
-    const VideoList::FrameMemos& memos = found->second;
-    if ((memos.have & Bit(decoding)) == 0) {
+    if (memos == nullptr || (memos->have & Bit(decoding)) == 0) {
         return;
     }
-    const MemoStore::Kept& kept = memos.memo[static_cast<size_t>(decoding)];
+    const MemoStore::Kept& kept = memos->memo[static_cast<size_t>(decoding)];
     MemoTextInto(list.store.Bytes(kept), kept.size, kept.cut, list.encoding, memo);
 }

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "aviutl2_abi.h"
@@ -60,8 +59,15 @@ struct VideoList {
         MemoStore::Kept memo[2];
         unsigned char have;
     };
-    std::unordered_map<int, FrameMemos> memos;
+    std::vector<FrameMemos> memos;
+    // Where each frame's memos are, by the frame's bit (listed): a table of
+    // (bit + 1) << 32 | index, 0 for a free slot, at most half full, so that
+    // what it takes grows with the memos kept.
+    std::vector<uint64_t> memoSlots;
     MemoStore store;
+
+    // The memos of the frame of that bit; null for none.
+    const FrameMemos* MemosOf(int64_t bit) const;
 };
 
 // One object that plays the list's video: entry n lands on span.start + n -
@@ -77,6 +83,6 @@ struct ListTarget {
 // may throw.
 void ReadVideoList(ListFileHandle file, const std::vector<ListTarget>& targets, VideoList* list);
 
-// The memo of a video frame of the list into *memo, empty for none.
-// Allocates.
-void FrameMemo(const VideoList& list, int videoFrame, std::wstring* memo);
+// The memo of a shown video frame of the list, by the frame's bit, into
+// *memo, empty for none. Allocates.
+void FrameMemo(const VideoList& list, int64_t bit, std::wstring* memo);

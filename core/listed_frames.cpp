@@ -28,6 +28,15 @@ size_t ListedFrames::StretchAt(int64_t frame) const
     return static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), frame) - starts.begin());
 }
 
+int64_t ListedFrames::FramesShown() const
+{
+    int64_t shown = 0;
+    for (size_t k = 0; k < bitAt.size(); ++k) {
+        shown += bitAt[k] >= 0 ? starts[k + 1] - starts[k] : 0;
+    }
+    return shown;
+}
+
 int64_t ListedFrames::EntriesIn(const ShownFrames& shown) const
 {
     if (shown.high < shown.low) {
@@ -85,5 +94,5 @@ void ReadListedFrames(ListFileHandle file, const std::vector<ShownFrames>& objec
     PrepareListedFrames(objects, listed);
     FrameListReader& reader = open.reader;
     ReadListedEntries(
-        reader, listed, [&](int32_t* entry) { return reader.Next(entry); }, [](int32_t, bool) {});
+        reader, listed, [&](int32_t* entry) { return reader.Next(entry); }, [](int32_t, int64_t) {});
 }

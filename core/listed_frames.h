@@ -49,8 +49,8 @@ struct ListedFrames {
     bool utf16 = false;
     bool utf8Mark = false;
 
-    // each(video frame) for every frame of shown that the list names,
-    // ascending. shown is one the list was read for.
+    // each(video frame, its bit) for every frame of shown that the list
+    // names, ascending. shown is one the list was read for.
     template <typename Each>
     void ForEachListed(const ShownFrames& shown, Each each) const
     {
@@ -71,7 +71,7 @@ struct ListedFrames {
             }
             for (; rest != 0; rest &= rest - 1) {
                 uint64_t bit = word * 64 + static_cast<uint64_t>(std::countr_zero(rest));
-                each(shown.low + static_cast<int64_t>(bit - first));
+                each(shown.low + static_cast<int64_t>(bit - first), static_cast<int64_t>(bit));
             }
         }
     }
@@ -81,12 +81,15 @@ struct ListedFrames {
 
     // The stretch that starts at frame, one of starts.
     size_t StretchAt(int64_t frame) const;
+
+    // Bits in all: one for each video frame some object shows.
+    int64_t FramesShown() const;
 };
 
-// What the reading hands over of an entry with a memo: its video frame,
-// whether an object shows it, the memo, and the reader, which knows how the
-// list's text is written.
-using MemoTaker = void (*)(void* context, int32_t frame, bool shown, const FrameListMemo& memo,
+// What the reading hands over of an entry with a memo: its video frame, its
+// bit (-1 where no object shows it), the memo, and the reader, which knows
+// how the list's text is written.
+using MemoTaker = void (*)(void* context, int32_t frame, int64_t bit, const FrameListMemo& memo,
                            const FrameListReader& reader);
 
 // Reads an opened list once for the objects, into *listed, and closes it

@@ -13,9 +13,9 @@ void ReadListedFramesWithMemos(ListFileHandle file, const std::vector<ShownFrame
     FrameListMemo memo;
     ReadListedEntries(
         reader, listed, [&](int32_t* entry) { return reader.NextWithMemo(entry, &memo); },
-        [&](int32_t entry, bool shown) {
+        [&](int32_t entry, int64_t bit) {
             if (memo.length != 0) {
-                take(context, entry, shown, memo, reader);
+                take(context, entry, bit, memo, reader);
             }
         });
 }

@@ -25,19 +25,19 @@ struct EntryLanding {
     {
     }
 
-    // Whether an object shows the entry's frame.
-    bool Land(int64_t entry)
+    // The bit of the entry's frame, set; -1 where no object shows it.
+    int64_t Land(int64_t entry)
     {
         if (entry < low || entry >= high) {
             Find(entry);
         }
         if (bit < 0) {
-            return false;
+            return -1;
         }
         auto at = static_cast<uint64_t>(bit + (entry - low));
         bits[static_cast<size_t>(at / 64)] |= uint64_t{1} << (at % 64);
         ++count;
-        return true;
+        return static_cast<int64_t>(at);
     }
 
     void Find(int64_t entry)
@@ -96,7 +96,7 @@ struct OpenListReader {
 };
 
 // Every entry of the list: plain lines a run at a time, any other line by
-// next(&entry), then landed(entry, shown).
+// next(&entry), then landed(entry, its bit or -1).
 template <typename Next, typename Landed>
 void ReadListedEntries(FrameListReader& reader, ListedFrames* listed, Next next, Landed landed)
 {

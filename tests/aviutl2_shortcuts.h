@@ -3,6 +3,7 @@
 // its own, with its frames as a vector.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,13 +52,17 @@ inline std::vector<int> ListFrames(const ObjectList& list)
 {
     std::vector<int> all;
     const ShownFrames& shown = list.video->shown[list.object];
-    list.video->listed.ForEachListed(shown,
-                                     [&](int64_t frame) { all.push_back(static_cast<int>(frame + shown.offset)); });
+    list.video->listed.ForEachListed(
+        shown, [&](int64_t frame, int64_t) { all.push_back(static_cast<int>(frame + shown.offset)); });
     return all;
 }
 
-// The memo of one of the object's timeline frames.
+// The memo of one of the object's timeline frames the list names.
 inline void FrameMemo(const ObjectList& list, int frame, std::wstring* memo)
 {
-    FrameMemo(*list.video, static_cast<int>(frame - list.video->shown[list.object].offset), memo);
+    const ListedFrames& listed = list.video->listed;
+    int64_t at = frame - list.video->shown[list.object].offset;
+    auto stretch = std::upper_bound(listed.starts.begin(), listed.starts.end(), at) - listed.starts.begin() - 1;
+    int64_t bit = listed.bitAt[static_cast<size_t>(stretch)] + (at - listed.starts[static_cast<size_t>(stretch)]);
+    FrameMemo(*list.video, bit, memo);
 }

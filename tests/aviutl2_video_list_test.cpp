@@ -93,6 +93,29 @@ TEST(ObjectList, RepeatedFramesOnceWhateverWayTheyAreKept)
          {0, 0, 999999}, {}, {{0, L"first"}}},
         {"the span's last frame in a word of its own", Repeat("128\n0\n", manyLines), {0, 0, 128}, {0, 128}, {}},
         {"a span away from frame 0", Repeat("3\n1\n", manyLines), {0, 1000, 1099}, {1001, 1003}, {}},
+        // Frames a power of two apart, each with a memo, where a table of
+        // the memos by frame could put them all in one place.
+        {"memos on frames 65,536 apart", [] {
+             std::string text;
+             for (int n = 0; n < 40; ++n) {
+                 text += std::to_string(n * 65536) + " m" + std::to_string(n) + "\n";
+             }
+             return text;
+         }(),
+         {0, 0, 39 * 65536}, [] {
+             std::vector<int> frames;
+             for (int n = 0; n < 40; ++n) {
+                 frames.push_back(n * 65536);
+             }
+             return frames;
+         }(),
+         [] {
+             std::map<int, std::wstring> memos;
+             for (int n = 0; n < 40; ++n) {
+                 memos[n * 65536] = L"m" + std::to_wstring(n);
+             }
+             return memos;
+         }()},
     };
     for (const Case& c : cases) {
         Read read = ReadList(c.list, c.span, 0);

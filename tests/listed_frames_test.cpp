@@ -34,9 +34,9 @@ Reading Read(const std::string& list, const std::vector<ShownFrames>& objects, b
     if (withMemos) {
         ReadListedFramesWithMemos(
             file, objects,
-            [](void* context, int32_t frame, bool shown, const FrameListMemo& memo, const FrameListReader&) {
+            [](void* context, int32_t frame, int64_t bit, const FrameListMemo& memo, const FrameListReader&) {
                 static_cast<std::vector<Memo>*>(context)->push_back(
-                    {frame, shown, std::string(reinterpret_cast<const char*>(memo.bytes), memo.length)});
+                    {frame, bit >= 0, std::string(reinterpret_cast<const char*>(memo.bytes), memo.length)});
             },
             &reading.memos, &reading.listed);
     } else {
@@ -48,7 +48,7 @@ Reading Read(const std::string& list, const std::vector<ShownFrames>& objects, b
 std::vector<int64_t> Listed(const ListedFrames& listed, const ShownFrames& shown)
 {
     std::vector<int64_t> frames;
-    listed.ForEachListed(shown, [&](int64_t frame) { frames.push_back(frame); });
+    listed.ForEachListed(shown, [&](int64_t frame, int64_t) { frames.push_back(frame); });
     return frames;
 }
 
