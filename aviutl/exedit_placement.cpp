@@ -5,9 +5,13 @@
 
 const ExEditObject* FindTimeControlAbove(const ExEditObject& video, const std::vector<ExEditObject>& objects)
 {
-    // The snapshot is in layer, then frame order. A control whose record
-    // is not as known may stand anywhere in it, and may reach any layer.
+    // The snapshot holds the records not as known first, then the rest in
+    // layer, then frame order. A control whose record is not as known may
+    // reach any layer.
     for (const ExEditObject& control : objects) {
+        if (control.recordAsKnown && control.layer >= video.layer) {
+            break;
+        }
         if (control.kind != ObjectKind::TimeControl) {
             continue;
         }
@@ -20,8 +24,7 @@ const ExEditObject* FindTimeControlAbove(const ExEditObject& video, const std::v
         }
         // One on a hidden layer counts: whether ExEdit still applies it is
         // not known, and a control missed would put marks where frames are not.
-        if (control.layer >= video.layer || !control.filterOn || control.last < video.first ||
-            control.first > video.last) {
+        if (!control.filterOn || control.last < video.first || control.first > video.last) {
             continue;
         }
         // A range that could not be read, or below 0, may reach it.

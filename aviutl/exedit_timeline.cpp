@@ -171,7 +171,11 @@ ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects)
         }
         objects->push_back(std::move(object));
     }
+    // Records not as known first, whose layer and frames say nothing.
     std::stable_sort(objects->begin(), objects->end(), [](const ExEditObject& a, const ExEditObject& b) {
+        if (a.recordAsKnown != b.recordAsKnown) {
+            return !a.recordAsKnown;
+        }
         return a.layer != b.layer ? a.layer < b.layer : a.first < b.first;
     });
     return ExEditRead::Read;

@@ -58,8 +58,8 @@ enum class ExEditRead : unsigned char {
 };
 
 // Reads the Root timeline of the ExEdit 0.92 whose module starts at base:
-// its objects in use whose first filter is 動画ファイル or 時間制御, by layer,
-// then first frame; a video with mid-points once, by its first section.
+// its objects in use whose first filter is 動画ファイル or 時間制御, those
+// whose record is not as known first, then by layer, then first frame; a video with mid-points once, by its first section.
 // Anything else on the timeline plays no part, and a record of its own
 // refuses nothing: one the command uses whose layer or frames are not as
 // 0.92 keeps them is kept, marked so, for placement to refuse what it

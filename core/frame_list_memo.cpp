@@ -88,6 +88,41 @@ size_t ScanNumberBeforeText(FrameListScanner& scanner, const unsigned char* p, c
     return digits;
 }
 
+// The bytes of a UTF-16 line at p that is blanks, a sign, one to nine
+// digits and its end (LF or CR LF), which can have no memo; 0 for any other
+// line, and for one that does not end within the buffer.
+size_t NumberAloneUnitLine(Encoding encoding, const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char* at = p;
+    auto unit = [&](unsigned* value) {
+        if (end - at < 2) {
+            return false;
+        }
+        *value = encoding == Encoding::Utf16Le ? at[0] | unsigned{at[1]} << 8 : unsigned{at[0]} << 8 | at[1];
+        at += 2;
+        return true;
+    };
+    unsigned c;
+    do {
+        if (!unit(&c)) {
+            return 0;
+        }
+    } while (c == ' ' || c == '\t' || c == '\v' || c == '\f');
+    if ((c == '+' || c == '-') && !unit(&c)) {
+        return 0;
+    }
+    int digits = 0;
+    for (; c >= '0' && c <= '9'; ++digits) {
+        if (!unit(&c)) {
+            return 0;
+        }
+    }
+    if (digits == 0 || digits > 9 || (c == '\r' && !unit(&c)) || c != '\n') {
+        return 0;
+    }
+    return static_cast<size_t>(at - p);
+}
+
 // Kept out of NextWithMemo, whose common path then saves no registers.
 [[gnu::noinline]] bool NextWithMemoThroughBuffer(FrameListReader& reader, int32_t* frame, FrameListMemo* memo)
 {
@@ -103,6 +138,24 @@ size_t ScanNumberBeforeText(FrameListScanner& scanner, const unsigned char* p, c
         if (size_t used = ScanPlainLine(scanner, buffer + position, buffer + length, frame); used != 0) {
             position += used;
             return true;
+        }
+        // Nor has a UTF-16 one, which the scanner reads faster whole.
+        if (scanner.state == State::UnitLineStart && !scanner.haveHalfUnit && !scanner.afterCr &&
+            memo->length == 0) {
+            if (size_t line = NumberAloneUnitLine(scanner.encoding, buffer + position, buffer + length); line != 0) {
+                const unsigned char* at = buffer + position;
+                const unsigned char* lineEnd = at + line;
+                bool found = ScanBytes(scanner, &at, lineEnd, frame);
+                if (found && at != lineEnd) {
+                    // The entry comes at a CR: its LF goes with it.
+                    int32_t none;
+                    ScanBytes(scanner, &at, lineEnd, &none);
+                }
+                position = static_cast<size_t>(at - buffer);
+                if (found) {
+                    return true;
+                }
+            }
         }
         position += ScanNumberBeforeText(scanner, buffer + position, buffer + length);
         unsigned char byte = buffer[position++];

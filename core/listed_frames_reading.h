@@ -21,7 +21,8 @@ struct EntryLanding {
           stretches(into.starts.empty() ? 0 : into.starts.size() - 1),
           bitAt(into.bitAt.data()),
           entriesIn(into.entriesIn.data()),
-          bits(into.bits.data())
+          bits(into.bits.empty() ? nullptr : into.bits.data()),
+          wordBits(into.bits.empty() ? 0 : into.bits[0])
     {
     }
 
@@ -35,7 +36,14 @@ struct EntryLanding {
             return -1;
         }
         auto at = static_cast<uint64_t>(bit + (entry - low));
-        bits[static_cast<size_t>(at / 64)] |= uint64_t{1} << (at % 64);
+        // Entries close together set bits of one word, which stays in a
+        // register until another is needed.
+        if (auto needed = static_cast<size_t>(at / 64); needed != word) {
+            bits[word] = wordBits;
+            word = needed;
+            wordBits = bits[word];
+        }
+        wordBits |= uint64_t{1} << (at % 64);
         ++count;
         return static_cast<int64_t>(at);
     }
@@ -71,6 +79,14 @@ struct EntryLanding {
         count = 0;
     }
 
+    // The word being set, into its place; once the last entry has landed.
+    void PutWord()
+    {
+        if (bits != nullptr) {
+            bits[word] = wordBits;
+        }
+    }
+
     const int64_t* starts;
     size_t stretches;
     const int64_t* bitAt;
@@ -83,6 +99,9 @@ struct EntryLanding {
     int64_t bit = -1;
     size_t stretch = 0;
     int64_t count = 0;
+    // The word of bits being set, as it now is.
+    size_t word = 0;
+    uint64_t wordBits;
 };
 
 // Reads an opened list, and closes it whatever ends the read.
@@ -118,6 +137,7 @@ void ReadListedEntries(FrameListReader& reader, ListedFrames* listed, Next next,
         landed(entry, landing.Land(entry));
     }
     landing.Finish();
+    landing.PutWord();
     listed->entries = entries;
     listed->readFailed = reader.ReadFailed();
     listed->utf16 = reader.Utf16();

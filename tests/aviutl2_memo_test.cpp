@@ -427,6 +427,63 @@ TEST(FrameListReaderMemos, TheSameEntriesWithMemos)
     EXPECT_EQ(got, memos);
 }
 
+// The same in UTF-16, either byte order: lines of the number alone, which
+// have no memo however they are read, beside lines with one, the memo's units
+// each kept low byte first.
+TEST(FrameListReaderMemos, TheSameEntriesWithMemosInUtf16)
+{
+    // A memo's bytes as the reader keeps them: UTF-16LE without the mark.
+    auto units = [](const std::string& utf8) {
+        std::string bytes = Utf16(utf8, false);
+        return std::string(bytes.begin() + 2, bytes.end());
+    };
+    std::string lines;
+    std::vector<std::pair<int32_t, std::string>> memos;
+    for (int n = 0; n < 1500; ++n) {
+        const std::string number = std::to_string(n);
+        const std::string forms[] = {number + "\r\n",
+                                     std::string("  +").append(number).append("\n"),
+                                     std::string("-").append(number).append("\n"),
+                                     number + " memo\n",
+                                     number + "\tテ\r\n",
+                                     std::string("000000000").append(std::to_string(n % 10)).append("\n")};
+        const std::string& line = forms[n % 6];
+        lines += line;
+        std::string memo = n % 6 == 3 ? " memo" : n % 6 == 4 ? "\tテ" : "";
+        memos.emplace_back(n % 6 == 2 ? -n : n % 6 == 5 ? n % 10 : n, units(memo));
+    }
+    lines += "123456789\n1234567890 ten digits\n12 \x1A" "13 past the end\n";
+    memos.emplace_back(123456789, "");
+    memos.emplace_back(1234567890, units(" ten digits"));
+    memos.emplace_back(12, units(" "));
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        TempDir dir;
+        dir.Write("a.ts.txt", Utf16(lines, bigEndian));
+        FrameListReader plain;
+        ASSERT_TRUE(plain.Open(dir.File("a.ts").c_str()));
+        FrameListReader withMemos;
+        ASSERT_TRUE(withMemos.Open(dir.File("a.ts").c_str()));
+        std::vector<int32_t> expected;
+        int32_t frame;
+        while (plain.Next(&frame)) {
+            expected.push_back(frame);
+        }
+        FrameListMemo memo;
+        std::vector<std::pair<int32_t, std::string>> got;
+        while (withMemos.NextWithMemo(&frame, &memo)) {
+            got.emplace_back(frame, std::string(reinterpret_cast<char*>(memo.bytes), memo.length));
+        }
+        plain.Close();
+        withMemos.Close();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t n = 0; n < got.size(); ++n) {
+            EXPECT_EQ(got[n].first, expected[n]) << n;
+        }
+        EXPECT_EQ(got, memos);
+    }
+}
+
 // Memos across the reader's buffer ends, after each kind of line end.
 TEST(FrameListReaderMemos, EveryLineEndAndBufferEnd)
 {

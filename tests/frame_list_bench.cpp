@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -351,20 +352,151 @@ long PeakRssReading(const std::string& self, const std::string& source, int obje
     return runs[2];
 }
 
-// One list shape for the cold runs: the command on it, against the reader.
+// One list shape for the cold runs: the videos, each with its list, laid one
+// after another on the timeline, each object from its video's frame 0 or cut
+// into pieces laid end to end; the objects handed to the AviUtl2 command (or
+// held in ExEdit's table) in an order, on one layer, on two alternately, or
+// each twice, on two layers over the same frames.
+enum class Order { Forward, Reverse, Random };
+enum class Layout { OneLayer, Alternating, TwoLayers };
+
 struct Shape {
     std::string label;
-    std::string source;
-    int objectFrames;
-    int pieces;
+    std::vector<std::string> sources;
+    int objectFrames;  // each video's, from its frame 0
+    int pieces = 1;    // each video cut into
+    Order order = Order::Forward;
+    Layout layout = Layout::OneLayer;
+    FrameRate rate{30, 1};  // the scene's, the edit's and every video's
 };
 
-// A fresh process of this program that reads the list (pieces 0) or runs the
-// command on it once: its time in ms and its peak RSS in KiB.
-void ColdRun(const std::string& self, const Shape& shape, bool command, double* ms, long* kib)
+// An object of a shape: the video, where it lies and which of its frames
+// it starts on.
+struct ShapeObject {
+    const std::string* source;
+    int layer;
+    int first;
+    int last;
+    int videoFirst;
+};
+
+std::vector<ShapeObject> ShapeObjects(const Shape& shape)
 {
-    std::string run = "'" + self + "' --cold '" + shape.source + "' " + std::to_string(shape.objectFrames) + " " +
-                      std::to_string(command ? shape.pieces : 0);
+    std::vector<ShapeObject> objects;
+    int at = 0;
+    for (const std::string& source : shape.sources) {
+        int length = shape.objectFrames / shape.pieces;
+        for (int n = 0; n < shape.pieces; ++n) {
+            int layer = shape.layout == Layout::Alternating ? n % 2 : 0;
+            objects.push_back({&source, layer, at + n * length, at + (n + 1) * length - 1, n * length});
+            if (shape.layout == Layout::TwoLayers) {
+                objects.push_back({&source, 1, at + n * length, at + (n + 1) * length - 1, n * length});
+            }
+        }
+        at += shape.objectFrames;
+    }
+    if (shape.order == Order::Reverse) {
+        std::reverse(objects.begin(), objects.end());
+    } else if (shape.order == Order::Random) {
+        std::shuffle(objects.begin(), objects.end(), std::mt19937(20270102));
+    }
+    return objects;
+}
+
+// The AviUtl2 command's scene for a shape: every object selected, in the
+// shape's order. (The whole scene would be walked with the fake editor's
+// find_object, which looks at every object each call: the editor's own cost,
+// not the command's.)
+CommandScope ShapeScene(FakeScene& scene, const Shape& shape)
+{
+    scene.info.rate = shape.rate.rate;
+    scene.info.scale = shape.rate.scale;
+    double fps = static_cast<double>(shape.rate.rate) / shape.rate.scale;
+    std::vector<ShapeObject> objects = ShapeObjects(shape);
+    for (size_t n = 0; n < objects.size(); ++n) {
+        const ShapeObject& object = objects[n];
+        char position[64];
+        std::snprintf(position, sizeof position, "%.3f,%.3f,再生範囲,0", object.videoFirst / fps,
+                      (object.videoFirst + object.last - object.first + 1) / fps);
+        scene.objects.push_back({object.layer, object.first, object.last, true, *object.source, position});
+        scene.selected.push_back(static_cast<int>(n));
+    }
+    for (const std::string& source : shape.sources) {
+        std::wstring name(source.begin(), source.end());
+        scene.videos[name] = FakeVideo(shape.rate.rate, shape.rate.scale, std::max(shape.objectFrames, 1000000));
+    }
+    scene.section.set_mark_frame = SetMarkFrameCounted;
+    scene.section.get_mark_frame_memo = NoMemo;
+    scene.inSection = true;
+    return CommandScope::Selected;
+}
+
+int exeditFrames = 0;
+
+int GetFrameNOfShape(void*)
+{
+    return exeditFrames;
+}
+
+// The .auf's 拡張編集 command on a shape: the editor and ExEdit laid out
+// first, then Run, once; true where it marked and nothing was skipped or
+// unreadable.
+struct ExEditShape {
+    explicit ExEditShape(const Shape& shape)
+        : objects(ShapeObjects(shape)), exedit(static_cast<int>(objects.size()) + 16)
+    {
+        host.recordCalls = false;
+        host.exfunc.get_frame_status = GetFrameUnmarked;
+        host.exfunc.set_frame_status = SetFrameCounted;
+        host.exfunc.get_frame_n = GetFrameNOfShape;
+        host.videoRate = shape.rate.rate;
+        host.videoScale = shape.rate.scale;
+        exeditFrames = shape.objectFrames * static_cast<int>(shape.sources.size());
+        other.information = "another filter";
+        host.filters = {&other, &exedit.filter};
+        host.Send(WM_FILTER_INIT);
+        for (const ShapeObject& object : objects) {
+            FakeExEditVideo video = ExEditVideo(object.layer, object.first, object.last, *object.source);
+            video.position = object.videoFirst + 1;
+            video.clipFrames = std::max(shape.objectFrames, 1000000);
+            video.clipRate = shape.rate.rate;
+            video.clipScale = shape.rate.scale;
+            exedit.Add(video);
+        }
+    }
+
+    bool Run()
+    {
+        host.Choose(exeditMenuId);
+        return host.boxes.size() == 1 && host.boxes[0].type == (MB_OK | MB_ICONINFORMATION) && exeditMarks > 0;
+    }
+
+    FakeHost host;
+    std::vector<ShapeObject> objects;
+    FakeExEdit exedit;
+    FILTER other{};
+};
+
+// The reader over every list of a shape.
+void ReadShape(const Shape& shape)
+{
+    for (const std::string& source : shape.sources) {
+        benchmark::DoNotOptimize(ReadWithReader(source));
+    }
+}
+
+// Modes of a cold run.
+enum class Cold { Reader, Aviutl2, ExEdit };
+
+std::vector<Shape> ColdShapes(const TempDir& dir);
+void WriteColdLists(const TempDir& dir);
+
+// A fresh process of this program that runs one mode on one shape once: its
+// time in ms and its peak RSS in KiB.
+void ColdRun(const std::string& self, const std::string& folder, size_t shape, Cold mode, double* ms, long* kib)
+{
+    std::string run = "'" + self + "' --cold '" + folder + "' " + std::to_string(shape) + " " +
+                      std::to_string(static_cast<int>(mode));
     std::FILE* child = ::popen(run.c_str(), "r");
     if (child == nullptr || std::fscanf(child, "%lf %ld", ms, kib) != 2 || ::pclose(child) != 0) {
         std::fprintf(stderr, "the cold run failed: %s\n", run.c_str());
@@ -393,6 +525,76 @@ struct MedianKeeper : benchmark::ConsoleReporter {
     std::map<std::string, double> medians;
 };
 
+std::string InFolder(const std::string& folder, const std::string& name)
+{
+    return folder + "/" + name + ".ts";
+}
+
+// Lists only the cold runs read; the others are written before the
+// benchmarks.
+void WriteColdLists(const std::string& folder)
+{
+    auto write = [&](const char* name, int entries, auto line) {
+        WriteLines(InFolder(folder, name) + ".txt", entries, "\n", line);
+    };
+    write("1M_distinct", 1000000, [](int i, std::string& line) { line.append(std::to_string(i)); });
+    write("10M_descending", 10000000, [](int i, std::string& line) { line.append(std::to_string(10000000 - 1 - i)); });
+    write("10M_cycle_32767", 10000000, [](int i, std::string& line) { line.append(std::to_string(i % 32767)); });
+    write("1M_late_sjis", 1000000, [](int i, std::string& line) {
+        line.append(std::to_string(i)).append(" ").append(i == 1000000 - 1 ? "\x83\x65" : memo20);
+    });
+    write("1M_plain_late_sjis", 1000000, [](int i, std::string& line) {
+        line.append(std::to_string(i % recordingFrames)).append(i == 1000000 - 1 ? " \x83\x65" : "");
+    });
+    write("1M_every_frame_outside", 1000000,
+          [](int i, std::string& line) { line.append(std::to_string(recordingFrames + i)); });
+    for (int video = 0; video < 100; ++video) {
+        std::string name = "video_" + std::to_string(video);
+        WriteList(InFolder(folder, name) + ".txt", 10000, "\n");
+    }
+    // Scene changes of a 2-hour recording at 29.97 fps, with Shift_JIS memos:
+    // "場面転換" and its number.
+    write("ntsc_2h_sjis", 5000, [](int i, std::string& line) {
+        line.append(std::to_string(i * 43)).append(" \x8f\xea\x96\xca\x93\x5d\x8a\xb7 ").append(std::to_string(i));
+    });
+}
+
+std::vector<Shape> ColdShapes(const std::string& folder)
+{
+    auto one = [&](const char* name) { return std::vector<std::string>{InFolder(folder, name)}; };
+    std::vector<std::string> videos;
+    for (int video = 0; video < 100; ++video) {
+        videos.push_back(InFolder(folder, "video_" + std::to_string(video)));
+    }
+    return {
+        {"1M_lf", one("1M_lf"), recordingFrames},
+        {"1M_crlf", one("1M_crlf"), recordingFrames},
+        {"10M_lf", one("10M_lf"), recordingFrames},
+        {"1M_utf16le", one("1M_utf16le"), recordingFrames},
+        {"1M_memo_utf8", one("1M_memo_utf8"), recordingFrames},
+        {"1M_one_frame_memo", one("1M_one_frame_memo"), 1000000},
+        {"1M_distinct_memo", one("1M_distinct_memo"), 1000000},
+        {"10M_one_frame", one("10M_one_frame"), 1000000},
+        {"1M_distinct", one("1M_distinct"), 1000000},
+        {"10M_descending", one("10M_descending"), 10000000},
+        {"10M_cycle_32767", one("10M_cycle_32767"), 3000000},
+        {"1M_late_sjis", one("1M_late_sjis"), 1000000},
+        {"1M_plain_late_sjis", one("1M_plain_late_sjis"), recordingFrames},
+        {"1M_every_frame_outside", one("1M_every_frame_outside"), recordingFrames},
+        {"1M_lf_100_pieces", one("1M_lf"), recordingFrames, 100},
+        {"1M_lf_400_pieces", one("1M_lf"), recordingFrames, 400},
+        {"1M_lf_1000_pieces", one("1M_lf"), recordingFrames, 1000},
+        {"1M_lf_100_last_first", one("1M_lf"), recordingFrames, 100, Order::Reverse},
+        {"1M_lf_1000_last_first", one("1M_lf"), recordingFrames, 1000, Order::Reverse},
+        {"1M_lf_1000_random", one("1M_lf"), recordingFrames, 1000, Order::Random},
+        {"1M_lf_1000_alternating", one("1M_lf"), recordingFrames, 1000, Order::Forward, Layout::Alternating},
+        {"1M_lf_two_layers", one("1M_lf"), recordingFrames, 1, Order::Forward, Layout::TwoLayers},
+        {"100_videos_10k", videos, 30000},
+        // Last, and apart: a real case, in milliseconds.
+        {"ntsc_2h_20_pieces", one("ntsc_2h_sjis"), 215780, 20, Order::Forward, Layout::OneLayer, {30000, 1001}},
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -402,15 +604,34 @@ int main(int argc, char** argv)
         std::printf("%ld\n", OwnPeakRss());
         return 0;
     }
+    // The cold runs' lists into a folder, to profile a run by hand.
+    if (argc == 3 && std::strcmp(argv[1], "--cold-lists") == 0) {
+        WriteColdLists(argv[2]);
+        return 0;
+    }
     if (argc == 5 && std::strcmp(argv[1], "--cold") == 0) {
-        int pieces = std::atoi(argv[4]);
+        std::vector<Shape> shapes = ColdShapes(argv[2]);
+        const Shape& shape = shapes.at(static_cast<size_t>(std::atoi(argv[3])));
+        auto mode = static_cast<Cold>(std::atoi(argv[4]));
+        // Everything but the run itself is made first.
         FakeScene scene;
-        if (pieces > 0) {
-            CommandScene(scene, {"", argv[2], 0, std::atoi(argv[3])}, pieces);
+        CommandScope scope = mode == Cold::Aviutl2 ? ShapeScene(scene, shape) : CommandScope::Selected;
+        std::optional<ExEditShape> exedit;
+        if (mode == Cold::ExEdit) {
+            exedit.emplace(shape);
         }
+        bool marks = shape.label != "1M_every_frame_outside";
         auto start = std::chrono::steady_clock::now();
-        bool ran = pieces == 0 ? (benchmark::DoNotOptimize(ReadWithReader(argv[2])), true)
-                               : RunCommand(scene, pieces > 1 ? CommandScope::Scene : CommandScope::Selected);
+        bool ran = true;
+        if (mode == Cold::Reader) {
+            ReadShape(shape);
+        } else if (mode == Cold::Aviutl2) {
+            CommandReport report;
+            RunMarkCommand(&scene.section, {&scene.cache, nullptr, &scene.logger}, scope, &report);
+            ran = report.problems.empty() && (report.marked > 0) == marks;
+        } else {
+            ran = exedit->Run() == marks;
+        }
         std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         if (!ran) {
             return 1;
@@ -565,54 +786,59 @@ int main(int argc, char** argv)
         std::printf("%-10s %10.2f (UTF-16LE, CR LF: the reader alone)\n", utf16.label.c_str(), reader);
     }
 
-    // Each list shape in fresh processes, the reader and the command taking
-    // turns; the worst ratio is the last line printed.
-    const List distinct = {"1M_distinct", dir.File("1M_distinct.ts"), 1000000, 1000000};
-    WriteLines(distinct.source + ".txt", distinct.entries, "\n", [](int i, std::string& line) { line.append(std::to_string(i)); });
-    const List descending = {"10M_descending", dir.File("10M_descending.ts"), 10000000, 10000000};
-    WriteLines(descending.source + ".txt", descending.entries, "\n",
-               [](int i, std::string& line) { line.append(std::to_string(10000000 - 1 - i)); });
-    const List cycling = {"10M_cycle_32767", dir.File("10M_cycle_32767.ts"), 10000000, 3000000};
-    WriteLines(cycling.source + ".txt", cycling.entries, "\n",
-               [](int i, std::string& line) { line.append(std::to_string(i % 32767)); });
-    const List lateShiftJis = {"1M_late_sjis", dir.File("1M_late_sjis.ts"), 1000000, 1000000};
-    WriteLines(lateShiftJis.source + ".txt", lateShiftJis.entries, "\n", [](int i, std::string& line) {
-        line.append(std::to_string(i)).append(" ").append(i == 1000000 - 1 ? "\x83\x65" : memo20);
-    });
-    std::vector<Shape> shapes;
-    for (const List* each : std::initializer_list<const List*>{&lists[0], &lists[1], &memos, &kept[1], &kept[2], &kept[3], &distinct, &descending,
-                             &cycling, &lateShiftJis}) {
-        shapes.push_back({each->label, each->source, each->objectFrames, 1});
-    }
-    shapes.push_back({"1M_lf_100_pieces", lists[0].source, recordingFrames, 100});
-    shapes.push_back({"1M_lf_400_pieces", lists[0].source, recordingFrames, 400});
-    double worst = 0;
-    std::string worstShape;
-    std::printf("\n%-20s %12s %12s %8s %14s\n", "cold, fresh process", "reader_ms", "command_ms", "ratio",
-                "command_kib");
-    for (const Shape& shape : shapes) {
-        std::vector<double> reader, command;
-        std::vector<double> kib;
+    // Each list shape in fresh processes, the reader and both commands taking
+    // turns; the worst ratio of each command is among the last lines printed.
+    const std::string folder = dir.path.string();
+    WriteColdLists(folder);
+    std::vector<Shape> shapes = ColdShapes(folder);
+    double aviutl2Worst = 0;
+    double exeditWorst = 0;
+    std::string aviutl2WorstShape;
+    std::string exeditWorstShape;
+    std::printf("\n%-24s %10s %11s %8s %11s %8s %12s\n", "cold, fresh process", "reader_ms", "aviutl2_ms", "ratio",
+                "exedit_ms", "ratio", "aviutl2_kib");
+    std::string realCase;
+    for (size_t n = 0; n < shapes.size(); ++n) {
+        const Shape& shape = shapes[n];
+        std::vector<double> reader, aviutl2, exedit, kib;
         for (int run = 0; run < 9; ++run) {
             double ms;
             long peak;
-            ColdRun(self, shape, false, &ms, &peak);
+            ColdRun(self, folder, n, Cold::Reader, &ms, &peak);
             reader.push_back(ms);
-            ColdRun(self, shape, true, &ms, &peak);
-            command.push_back(ms);
+            ColdRun(self, folder, n, Cold::Aviutl2, &ms, &peak);
+            aviutl2.push_back(ms);
             kib.push_back(static_cast<double>(peak));
+            ColdRun(self, folder, n, Cold::ExEdit, &ms, &peak);
+            exedit.push_back(ms);
         }
-        double ratio = Median(command) / Median(reader);
-        std::printf("%-20s %12.2f %12.2f %8.2f %14.0f\n", shape.label.c_str(), Median(reader), Median(command), ratio,
-                    Median(kib));
-        if (ratio > worst) {
-            worst = ratio;
-            worstShape = shape.label;
+        if (n + 1 == shapes.size()) {
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "real case, %s (29.97 fps, 2 h in 20 pieces, 5,000 lines with Shift_JIS memos): "
+                          "AviUtl2 command %.2f ms, ExEdit command %.2f ms",
+                          shape.label.c_str(), Median(aviutl2), Median(exedit));
+            realCase = line;
+            continue;
+        }
+        double aviutl2Ratio = Median(aviutl2) / Median(reader);
+        double exeditRatio = Median(exedit) / Median(reader);
+        std::printf("%-24s %10.2f %11.2f %8.2f %11.2f %8.2f %12.0f\n", shape.label.c_str(), Median(reader),
+                    Median(aviutl2), aviutl2Ratio, Median(exedit), exeditRatio, Median(kib));
+        if (aviutl2Ratio > aviutl2Worst) {
+            aviutl2Worst = aviutl2Ratio;
+            aviutl2WorstShape = shape.label;
+        }
+        if (exeditRatio > exeditWorst) {
+            exeditWorst = exeditRatio;
+            exeditWorstShape = shape.label;
         }
     }
+    std::printf("%s\n", realCase.c_str());
 
     if (!complete) {
-        std::printf("aviutl2_worst_vs_reader=%.2f (%s)\n", worst, worstShape.c_str());
+        std::printf("exedit_worst_vs_reader=%.2f (%s)\n", exeditWorst, exeditWorstShape.c_str());
+        std::printf("aviutl2_worst_vs_reader=%.2f (%s)\n", aviutl2Worst, aviutl2WorstShape.c_str());
         return 0;
     }
     long rssGrowth = 0;
@@ -628,6 +854,7 @@ int main(int argc, char** argv)
     std::printf("rss_growth_kib=%ld\n", rssGrowth);
     std::printf("exedit_vs_reader=%.2f\n", exeditVsReader);
     std::printf("aviutl2_vs_reader=%.2f\n", aviutl2VsReader);
-    std::printf("aviutl2_worst_vs_reader=%.2f (%s)\n", worst, worstShape.c_str());
+    std::printf("exedit_worst_vs_reader=%.2f (%s)\n", exeditWorst, exeditWorstShape.c_str());
+    std::printf("aviutl2_worst_vs_reader=%.2f (%s)\n", aviutl2Worst, aviutl2WorstShape.c_str());
     return 0;
 }
