@@ -57,7 +57,7 @@ constexpr int videoChecks = 3;
 constexpr int loopCheck = 0;       // ループ再生
 constexpr int referenceCheck = 2;  // 参照ファイル: a button, which keeps no setting
 constexpr int32_t buttonDefault = -1;  // a check's default that marks it a button
-constexpr int32_t plainSpeed = 1000;  // 100.0 %
+constexpr int32_t normalSpeed = 1000;  // 100.0 %
 
 }  // namespace exedit
 

@@ -63,7 +63,7 @@ ClipPlacement PlaceClip(const ExEditObject& video, const std::vector<ExEditObjec
     if (video.speedMode != EXEDIT_TRACK_MODE_NONE) {
         return skip(ClipSkip::SpeedMoves);
     }
-    if (video.speed != exedit::plainSpeed) {
+    if (video.speed != exedit::normalSpeed) {
         return skip(ClipSkip::OtherSpeed);
     }
     const ExEditClip& clip = video.clip;

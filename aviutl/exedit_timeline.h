@@ -1,6 +1,6 @@
 // A snapshot of what 拡張編集 0.92's Root timeline holds that bears on where
 // a video's frames show: its video (動画ファイル) and time-control (時間制御)
-// objects, read from ExEdit's memory (exedit_abi.h) into plain values, so that
+// objects, read from ExEdit's memory (exedit_abi.h) into values of its own, so that
 // placement and its tests never see an address of ExEdit's.
 #pragma once
 

@@ -169,7 +169,7 @@ constexpr uint64_t highBits = 0x8080808080808080;
 // Whether p starts a three-byte UTF-8 character of lead E1-EC, EE or EF,
 // which every pair of continuation bytes makes valid: the kana and kanji of
 // Japanese text, passed without a decode.
-inline bool PlainThreeByteAt(const unsigned char* p, const unsigned char* end)
+inline bool SafeThreeByteAt(const unsigned char* p, const unsigned char* end)
 {
     return *p >= 0xE1 && *p <= 0xEF && *p != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
            (p[2] & 0xC0) == 0x80;
@@ -178,14 +178,14 @@ inline bool PlainThreeByteAt(const unsigned char* p, const unsigned char* end)
 // Whether the first six of eight bytes (first in the lowest) are two
 // three-byte UTF-8 characters of leads E1-EC, EE or EF, which every pair of
 // continuation bytes makes valid: the kana and kanji of Japanese text.
-inline bool TwoPlainThreeByte(uint64_t word)
+inline bool TwoSafeThreeByte(uint64_t word)
 {
     if ((word & 0x0000C0C0F0C0C0F0) != 0x00008080E08080E0) {
         return false;
     }
     // Of the leads E0-EF, E0 and ED have continuations that are not valid.
-    constexpr unsigned plainLeads = 0xFFFF & ~(1u << 0x0) & ~(1u << 0xD);
-    return ((plainLeads >> (word & 0x0F)) & (plainLeads >> ((word >> 24) & 0x0F)) & 1) != 0;
+    constexpr unsigned safeLeads = 0xFFFF & ~(1u << 0x0) & ~(1u << 0xD);
+    return ((safeLeads >> (word & 0x0F)) & (safeLeads >> ((word >> 24) & 0x0F)) & 1) != 0;
 }
 
 // The character of the three bytes at the bottom of the word.
@@ -208,7 +208,7 @@ bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut)
                 p += 8;
                 continue;
             }
-            if (TwoPlainThreeByte(word)) {
+            if (TwoSafeThreeByte(word)) {
                 p += 6;
                 continue;
             }
@@ -217,7 +217,7 @@ bool MemoIsUtf8(const unsigned char* bytes, size_t size, bool cut)
             ++p;
             continue;
         }
-        if (PlainThreeByteAt(p, end)) {
+        if (SafeThreeByteAt(p, end)) {
             p += 3;
             continue;
         }
@@ -289,7 +289,7 @@ namespace {
 // mostly made of, which is never a control character, a tab or past U+FFFF,
 // and a blank only as U+3000. False, with p left as it is, for any other.
 template <MemoEncoding encoding>
-[[gnu::always_inline]] inline bool TakePlain(const unsigned char*& p, const unsigned char* end, char32_t* c)
+[[gnu::always_inline]] inline bool TakeDirect(const unsigned char*& p, const unsigned char* end, char32_t* c)
 {
     unsigned char lead = *p;
     if (encoding != MemoEncoding::Utf16 && lead > ' ' && lead < 0x7F) {
@@ -298,7 +298,7 @@ template <MemoEncoding encoding>
         return true;
     }
     if constexpr (encoding == MemoEncoding::Utf8) {
-        if (PlainThreeByteAt(p, end)) {
+        if (SafeThreeByteAt(p, end)) {
             *c = char32_t{lead & 0x0Fu} << 12 | char32_t{p[1] & 0x3Fu} << 6 | (p[2] & 0x3Fu);
             p += 3;
             return true;
@@ -331,13 +331,13 @@ void TextFrom(const unsigned char* p, const unsigned char* end, bool cut, std::w
     wchar_t out[memoUnits];
     size_t length = 0;
     size_t units = 0;
-    size_t kept = 0;  // up to the last character that is not a blank
-    // A character TakePlain takes, once it is known to fit.
-    auto putPlain = [&](char32_t plain) {
+    size_t untilBlanks = 0;  // up to the last character that is not a blank
+    // A character TakeDirect takes, once it is known to fit.
+    auto putDirect = [&](char32_t taken) {
         ++units;
-        out[length++] = static_cast<wchar_t>(plain);
-        if (plain != 0x3000) {
-            kept = length;
+        out[length++] = static_cast<wchar_t>(taken);
+        if (taken != 0x3000) {
+            untilBlanks = length;
         }
     };
     char32_t c;
@@ -345,18 +345,18 @@ void TextFrom(const unsigned char* p, const unsigned char* end, bool cut, std::w
         if constexpr (encoding == MemoEncoding::Utf8) {
             uint64_t word;
             if (end - p >= 8 && units + 2 <= memoUnits &&
-                (std::memcpy(&word, p, sizeof word), TwoPlainThreeByte(word))) {
-                putPlain(ThreeByteAt(word));
-                putPlain(ThreeByteAt(word >> 24));
+                (std::memcpy(&word, p, sizeof word), TwoSafeThreeByte(word))) {
+                putDirect(ThreeByteAt(word));
+                putDirect(ThreeByteAt(word >> 24));
                 p += 6;
                 continue;
             }
         }
-        if (TakePlain<encoding>(p, end, &c)) {
+        if (TakeDirect<encoding>(p, end, &c)) {
             if (units == memoUnits) {
                 break;
             }
-            putPlain(c);
+            putDirect(c);
             continue;
         }
         size_t taken = DecodePoint(p, end, cut, encoding, &c);
@@ -380,10 +380,10 @@ void TextFrom(const unsigned char* p, const unsigned char* end, bool cut, std::w
             out[length++] = static_cast<wchar_t>(c);
         }
         if (!IsBlank(c)) {
-            kept = length;
+            untilBlanks = length;
         }
     }
-    text->assign(out, kept);
+    text->assign(out, untilBlanks);
 }
 
 }  // namespace

@@ -91,9 +91,9 @@ struct ObjectFacts {
     bool controlsUnanswered;
 };
 
-// A video object with no mid-point, no time control, 再生位置 moving plainly
+// A video object with no mid-point, no time control, 再生位置 moving by 再生範囲
 // and 再生速度 fixed: what the editor says of a video dropped as it is.
-constexpr ObjectFacts plainObject{
+constexpr ObjectFacts droppedObject{
     false, 1, {true, true, false, false, false}, {true, false, false, false, false}, false, nullptr, nullptr, false};
 
 struct Placement {
@@ -106,7 +106,7 @@ struct Placement {
 Placement PlaceVideo(const char* position, const char* speed, const ObjectFacts& object, FrameRate scene,
                      VideoFacts video, int start, int end);
 
-// A plain decimal: sign, digits and the count of them after the point, so
+// A decimal as the host writes it: sign, digits and the count of them after the point, so
 // that its value is exactly (negative ? -1 : 1) * mantissa / 10^fractionDigits.
 struct Decimal {
     bool negative;
@@ -114,7 +114,7 @@ struct Decimal {
     int fractionDigits;
 };
 
-// Reads [begin, end) as a plain decimal: an optional sign, digits, and an
+// Reads [begin, end) as such a decimal: an optional sign, digits, and an
 // optional point with more digits; at least one digit, at most 18, and
 // nothing else. The host writes its numbers this way whatever the locale.
 bool ParseDecimal(const char* begin, const char* end, Decimal* value);

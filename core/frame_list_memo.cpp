@@ -18,7 +18,7 @@ constexpr unsigned char ctrlZ = 0x1A;
 using State = FrameListScanner::State;
 using Encoding = FrameListScanner::Encoding;
 
-void Keep(FrameListMemo* memo, unsigned unit, size_t size)
+void Append(FrameListMemo* memo, unsigned unit, size_t size)
 {
     if (memo->length + size > FrameListMemo::capacity) {
         memo->cut = true;
@@ -170,7 +170,7 @@ size_t NumberAloneUnitLine(Encoding encoding, const unsigned char* p, const unsi
             unsigned unit = scanner.encoding == Encoding::Bytes     ? byte
                             : scanner.encoding == Encoding::Utf16Le ? half | unsigned{byte} << 8
                                                                     : unsigned{half} << 8 | byte;
-            Keep(memo, unit, scanner.encoding == Encoding::Bytes ? 1 : 2);
+            Append(memo, unit, scanner.encoding == Encoding::Bytes ? 1 : 2);
             if (scanner.encoding == Encoding::Bytes) {
                 // The rest of the line up to its end changes nothing in the
                 // scanner but its note of a CR: taken at once.

@@ -1,4 +1,4 @@
-// The reading with memos, apart from the plain one, so that the AviUtl
+// The reading with memos, apart from the one without, so that the AviUtl
 // plug-in, which wants none, links neither this nor the reader's memos.
 #include "listed_frames.h"
 

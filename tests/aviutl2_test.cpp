@@ -221,11 +221,11 @@ TEST(PlaceVideo, MarksOnlyAVideoPlayedAtItsOwnSpeedAndRate)
         int end;
         Skip skip;
         int64_t shift;
-        ObjectFacts object = plainObject;
+        ObjectFacts object = droppedObject;
     };
     const char* whole = "0.000,1.000,再生範囲,0";
     auto with = [](auto change) {
-        ObjectFacts facts = plainObject;
+        ObjectFacts facts = droppedObject;
         change(facts);
         return facts;
     };

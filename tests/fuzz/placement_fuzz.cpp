@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
                         ? static_cast<unsigned char>(speed[speedEnd + 2])
                         : 0;
     speed = speed.substr(0, speedEnd);
-    ObjectFacts object = plainObject;
+    ObjectFacts object = droppedObject;
     object.timeControlEffect = facts & 1;
     object.sections = facts & 2 ? 2 : 1;
     object.position.known = !(facts & 4);
