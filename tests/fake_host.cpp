@@ -11,167 +11,41 @@
 namespace {
 
 FakeHost* current = nullptr;
-int hostDepth = 0;
-
-// Held by each of the editor's functions while it runs: what they allocate
-// is the editor's.
-struct HostScope {
-    HostScope() { ++hostDepth; }
-    ~HostScope() { --hostDepth; }
-    HostScope(const HostScope&) = delete;
-    HostScope& operator=(const HostScope&) = delete;
-};
 std::map<HWND, std::vector<std::string>> captionLog;
 int nextWindow = 1;
 
-FakeHost& HostOf(void* editp)
+// What the plug-in does wrong ends the test.
+void Throw(const char* what)
 {
-    // The plug-in must hand back the editp it was given; anything else is a fault.
-    if (editp != current) {
-        throw std::logic_error("host operation called with a foreign editp");
-    }
-    return *current;
-}
-
-void Enter(FakeHost& host, const std::string& call)
-{
-    if (host.recordCalls) {
-        host.calls.push_back(call);
-    }
-    if (host.during) {
-        host.during(call);
-    }
-}
-
-// Enter for a frame operation, naming the call only when someone looks at it.
-void EnterFrame(FakeHost& host, const char* operation, int n)
-{
-    if (host.recordCalls || host.during) {
-        Enter(host, std::string(operation) + " " + std::to_string(n));
-    }
-}
-
-BOOL GetFileInfo(void* editp, FILE_INFO* fip)
-{
-    HostScope scope;
-    FakeHost& host = HostOf(editp);
-    Enter(host, "get_file_info");
-    if (host.fileInfoRefused && !host.fillRefusedFileInfo) {
-        return FALSE;
-    }
-    *fip = FILE_INFO{};
-    fip->flag = host.fileFlag;
-    fip->name = host.sourceName;
-    fip->video_rate = host.videoRate;
-    fip->video_scale = host.videoScale;
-    fip->frame_n = static_cast<int>(host.frames.size());
-    return host.fileInfoRefused ? FALSE : TRUE;
-}
-
-BOOL IsFilterWindowDisp(void* fp)
-{
-    HostScope scope;
-    if (current == nullptr || fp != &current->filter) {
-        throw std::logic_error("is_filter_window_disp called with a foreign fp");
-    }
-    Enter(*current, "is_filter_window_disp");
-    return current->windowShown ? TRUE : FALSE;
-}
-
-bool InEdit(const FakeHost& host, int n)
-{
-    return n >= 0 && n < static_cast<int>(host.frames.size());
-}
-
-BOOL GetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
-{
-    HostScope scope;
-    FakeHost& host = HostOf(editp);
-    EnterFrame(host, "get_frame_status", n);
-    if (!InEdit(host, n) || host.refusedFrames.count(n) != 0) {
-        return FALSE;
-    }
-    *fsp = host.frames[static_cast<size_t>(n)];
-    return TRUE;
-}
-
-BOOL SetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
-{
-    HostScope scope;
-    FakeHost& host = HostOf(editp);
-    EnterFrame(host, "set_frame_status", n);
-    if (!InEdit(host, n)) {
-        return FALSE;
-    }
-    host.frames[static_cast<size_t>(n)] = *fsp;
-    return TRUE;
-}
-
-int GetFrameN(void* editp)
-{
-    HostScope scope;
-    FakeHost& host = HostOf(editp);
-    Enter(host, "get_frame_n");
-    return static_cast<int>(host.frames.size());
-}
-
-FILTER* GetFilterp(int id)
-{
-    HostScope scope;
-    if (current == nullptr) {
-        throw std::logic_error("get_filterp called with no editor");
-    }
-    Enter(*current, "get_filterp " + std::to_string(id));
-    if (id < 0 || static_cast<size_t>(id) >= current->filters.size()) {
-        return nullptr;
-    }
-    return current->filters[static_cast<size_t>(id)];
-}
-
-BOOL AddMenuItem(void* fp, const char* name, HWND hwnd, int id, int key, int flag)
-{
-    HostScope scope;
-    if (current == nullptr) {
-        throw std::logic_error("add_menu_item called with no editor");
-    }
-    Enter(*current, "add_menu_item");
-    current->menuItems.push_back({fp, name, hwnd, id, key, flag});
-    return TRUE;
+    throw std::logic_error(what);
 }
 
 }  // namespace
 
 int MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type)
 {
-    HostScope scope;
+    AviUtlScope scope;
     if (current == nullptr) {
         throw std::logic_error("a message box with no editor");
     }
-    Enter(*current, "box");
+    current->Enter("box");
     current->boxes.push_back({hwnd, text, caption, type});
     return 1;  // IDOK
 }
 
 BOOL SetWindowTextA(HWND hwnd, const char* text)
 {
-    HostScope scope;
+    AviUtlScope scope;
     captionLog[hwnd].push_back(text);
     if (current != nullptr && current->hwnd == hwnd) {
-        Enter(*current, "caption");
+        current->Enter("caption");
     }
     return TRUE;
 }
 
 FakeHost::FakeHost() : hwnd(reinterpret_cast<HWND>(static_cast<intptr_t>(nextWindow++)))
 {
-    exfunc.get_file_info = GetFileInfo;
-    exfunc.is_filter_window_disp = IsFilterWindowDisp;
-    exfunc.get_frame_status = GetFrameStatus;
-    exfunc.set_frame_status = SetFrameStatus;
-    exfunc.get_frame_n = GetFrameN;
-    exfunc.get_filterp = GetFilterp;
-    exfunc.add_menu_item = AddMenuItem;
-    filter.exfunc = &exfunc;
+    fault = Throw;
     filter.hwnd = hwnd;
     current = this;
     // The plug-in's once-per-file flag outlives any one host; start each host
@@ -199,20 +73,6 @@ BOOL FakeHost::Choose(int id)
 const std::vector<std::string>& FakeHost::Captions() const
 {
     return captionLog[hwnd];
-}
-
-bool InFakeAviUtl()
-{
-    return hostDepth > 0;
-}
-
-std::vector<FRAME_STATUS> DistinctFrames(int count)
-{
-    std::vector<FRAME_STATUS> frames;
-    for (int n = 0; n < count; ++n) {
-        frames.push_back(DistinctStatus(n));
-    }
-    return frames;
 }
 
 namespace {

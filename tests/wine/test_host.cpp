@@ -19,6 +19,7 @@
 #include "captions.h"
 #include "distinct_status.h"
 #include "exedit_command.h"
+#include "fake_aviutl.h"
 #include "fake_exedit.h"
 #include "host_abi.h"
 #include "host_checks.h"
@@ -49,125 +50,29 @@ const std::string idle = Cp932(idleCaptionUtf8);
 const std::string failure = Cp932(failureCaptionUtf8);
 const std::string done = Cp932(doneCaptionUtf8);
 
-// The editor's side of one open file.
+// The editor's side of one open file (fake_aviutl.h), its source's name
+// kept here as a string.
 constexpr int frameCount = 64;
 
-struct Edit {
-    FRAME_STATUS frames[frameCount];
-    bool shown = true;
-    int rate = 30;
-    int scale = 1;
-    std::vector<FILTER*> filters;  // what get_filterp gives
-    bool fileInfoRefused = false;
-    int fileFlag = FILE_INFO_FLAG_VIDEO;
+struct Edit : FakeAviUtl {
     std::string source;
-    std::set<int> refused;  // get refused, set still accepted
-    std::vector<std::string> calls;
-    std::vector<int> gets;  // frame numbers asked for, in order
-    std::function<void(const std::string&)> during;
 };
 
 Edit edit;
-FILTER filter;
-EXFUNC exfunc;
 HWND window;
 FILTER_DLL* table;
 
 void Reset()
 {
-    edit.shown = true;
-    edit.fileInfoRefused = false;
-    edit.fileFlag = FILE_INFO_FLAG_VIDEO;
-    edit.refused.clear();
-    edit.during = nullptr;
-    for (int n = 0; n < frameCount; ++n) {
-        edit.frames[n] = DistinctStatus(n);
-    }
-    edit.calls.clear();
-    edit.gets.clear();
-}
-
-void Enter(void* editp, const std::string& call)
-{
-    if (editp != &edit) {
-        Fail("%s called with a foreign editp", call.c_str());
-    }
-    edit.calls.push_back(call);
-    if (edit.during) {
-        edit.during(call);
-    }
-}
-
-BOOL __cdecl GetFileInfo(void* editp, FILE_INFO* fip)
-{
-    Enter(editp, "get_file_info");
+    edit.windowShown = true;
     // A refusal still fills the record: the answer alone must count.
-    std::memset(fip, 0, sizeof *fip);
-    fip->flag = edit.fileFlag;
-    fip->name = edit.source.c_str();
-    fip->frame_n = frameCount;
-    fip->video_rate = edit.rate;
-    fip->video_scale = edit.scale;
-    return edit.fileInfoRefused ? FALSE : TRUE;
-}
-
-int __cdecl GetFrameN(void* editp)
-{
-    Enter(editp, "get_frame_n");
-    return frameCount;
-}
-
-FILTER* __cdecl GetFilterp(int id)
-{
-    Enter(&edit, "get_filterp");
-    return id >= 0 && static_cast<size_t>(id) < edit.filters.size() ? edit.filters[static_cast<size_t>(id)] : nullptr;
-}
-
-struct MenuItem {
-    void* fp;
-    std::string name;
-    HWND hwnd;
-    int id;
-    int key;
-    int flag;
-};
-std::vector<MenuItem> menuItems;
-
-BOOL __cdecl AddMenuItem(void* fp, const char* name, HWND hwnd, int id, int key, int flag)
-{
-    Enter(&edit, "add_menu_item");
-    menuItems.push_back({fp, name, hwnd, id, key, flag});
-    return TRUE;
-}
-
-BOOL __cdecl IsFilterWindowDisp(void* fp)
-{
-    if (fp != &filter) {
-        Fail("is_filter_window_disp called with a foreign fp");
-    }
-    Enter(&edit, "is_filter_window_disp");
-    return edit.shown ? TRUE : FALSE;
-}
-
-BOOL __cdecl GetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
-{
-    edit.gets.push_back(n);
-    Enter(editp, "get_frame_status " + std::to_string(n));
-    if (n < 0 || n >= frameCount || edit.refused.count(n)) {
-        return FALSE;
-    }
-    *fsp = edit.frames[n];
-    return TRUE;
-}
-
-BOOL __cdecl SetFrameStatus(void* editp, int n, FRAME_STATUS* fsp)
-{
-    Enter(editp, "set_frame_status " + std::to_string(n));
-    if (n < 0 || n >= frameCount) {
-        return FALSE;
-    }
-    edit.frames[n] = *fsp;
-    return TRUE;
+    edit.fileInfoRefused = false;
+    edit.fillRefusedFileInfo = true;
+    edit.fileFlag = FILE_INFO_FLAG_VIDEO;
+    edit.refusedFrames.clear();
+    edit.during = nullptr;
+    edit.frames = DistinctFrames(frameCount);
+    edit.calls.clear();
 }
 
 // Every slot the plug-in has no business calling fails the run when called.
@@ -185,16 +90,19 @@ void FillTraps(void** slotTable, std::integer_sequence<int, slots...>)
 
 void BuildExfunc()
 {
+    // Traps in every slot, then the editor's operations in theirs.
+    EXFUNC operations = edit.exfunc;
     void* slots[sizeof(EXFUNC) / sizeof(void*)];
     FillTraps(slots, std::make_integer_sequence<int, sizeof(EXFUNC) / sizeof(void*)>{});
-    std::memcpy(&exfunc, slots, sizeof exfunc);
-    exfunc.get_file_info = GetFileInfo;
-    exfunc.is_filter_window_disp = IsFilterWindowDisp;
-    exfunc.get_frame_status = GetFrameStatus;
-    exfunc.set_frame_status = SetFrameStatus;
-    exfunc.get_frame_n = GetFrameN;
-    exfunc.get_filterp = GetFilterp;
-    exfunc.add_menu_item = AddMenuItem;
+    std::memcpy(&edit.exfunc, slots, sizeof edit.exfunc);
+    edit.exfunc.get_file_info = operations.get_file_info;
+    edit.exfunc.is_filter_window_disp = operations.is_filter_window_disp;
+    edit.exfunc.get_frame_status = operations.get_frame_status;
+    edit.exfunc.set_frame_status = operations.set_frame_status;
+    edit.exfunc.get_frame_n = operations.get_frame_n;
+    edit.exfunc.get_filterp = operations.get_filterp;
+    edit.exfunc.add_menu_item = operations.add_menu_item;
+    edit.fault = [](const char* what) { Fail("%s", what); };
 }
 
 // The plug-in window's procedure, as the editor runs it: every message goes to
@@ -203,9 +111,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 {
     if (table != nullptr && table->func_WndProc != nullptr) {
         if (message == WM_SETTEXT) {
-            Enter(&edit, "caption");
+            edit.Enter("caption");
         }
-        BOOL result = table->func_WndProc(hwnd, message, wparam, lparam, &edit, &filter);
+        edit.sourceName = edit.source.c_str();
+        FakeAviUtl* editp = &edit;
+        BOOL result = table->func_WndProc(hwnd, message, wparam, lparam, editp, &edit.filter);
         if (result != FALSE) {
             Fail("the window procedure returned %d for message %u", result, message);
         }
@@ -260,7 +170,7 @@ bool Marked(int n)
 // True when every frame is as it started, but for the mark bit on the given ones.
 bool OnlyMarked(const std::set<int>& marked)
 {
-    int differs = FirstFrameNotAsMarked(edit.frames, frameCount,
+    int differs = FirstFrameNotAsMarked(edit.frames.data(), frameCount,
                                         [&](int n) { return marked.count(n) != 0; });
     if (differs >= 0) {
         std::printf("  frame %d differs\n", differs);
@@ -410,7 +320,7 @@ void CheckStates()
 
     Begin("window hidden", "a.ts");
     WriteFile(list, "1\n");
-    edit.shown = false;
+    edit.windowShown = false;
     Send(WM_FILTER_FILE_OPEN);
     CHECK(Caption() == idle);
     CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "caption"}));
@@ -591,7 +501,7 @@ void CheckReadFailure()
     ::CloseHandle(thread);
     CHECK(Caption() == failure);
     CHECK(OnlyMarked({2, 3}));
-    CHECK(edit.gets == (std::vector<int>{2, 3}));
+    CHECK(edit.FramesAsked() == (std::vector<int>{2, 3}));
 
     // The list is armed again: the next update reads it anew (and, the pipe
     // gone, fails to open it).
@@ -609,7 +519,7 @@ void CheckReadingRule()
         WriteFile(list, c.bytes);
         Send(WM_FILTER_FILE_OPEN);
         CHECK(Caption() == done);
-        CHECK(edit.gets == c.expected);
+        CHECK(edit.FramesAsked() == c.expected);
     }
 }
 
@@ -618,7 +528,7 @@ void CheckRefusalsAndNesting()
     const std::string list = WorkFile("a.ts.txt");
 
     Begin("refused frames", "a.ts");
-    edit.refused = {4};
+    edit.refusedFrames = {4};
     WriteFile(list, "2\n4\n-1\n64\n6\n");
     Send(WM_FILTER_FILE_OPEN);
     CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_status 2",
@@ -707,7 +617,7 @@ FakeExEditVideo Video(int layer, int first, int last, const std::string& path)
 void BeginExEdit(const char* name, FakeExEdit& exedit, FILTER& other)
 {
     Begin(name, "unused.ts");
-    edit.shown = false;
+    edit.windowShown = false;
     other.information = "another filter";
     edit.filters = {&other, &exedit.filter};
     namedExEdit = &exedit;
@@ -800,7 +710,7 @@ void CheckExEdit(int id)
     {
         FakeExEdit exedit;
         BeginExEdit("ExEdit: a 29.97 fps recording in a project made by a drop at 30 fps", exedit, other);
-        edit.shown = true;
+        edit.windowShown = true;
         edit.source = "64x48_30fps_44100Hz.exedit";
         edit.fileFlag = FILE_INFO_FLAG_VIDEO | FILE_INFO_FLAG_AUDIO;
         // The marking on open finds no folder in that name, and opens nothing.
@@ -827,14 +737,14 @@ void CheckExEdit(int id)
 
         scenario = "ExEdit: the project made again at the recording's rate";
         boxes.clear();
-        edit.rate = 30000;
-        edit.scale = 1001;
+        edit.videoRate = 30000;
+        edit.videoScale = 1001;
         Choose(id);
         CHECK(OnlyMarked({3}));
         CHECK(Caption() == idle);
         CHECK(OneBox().starts_with(Wide("1 フレームにマークを付けました。")));
-        edit.rate = 30;
-        edit.scale = 1;
+        edit.videoRate = 30;
+        edit.videoScale = 1;
     }
     {
         FakeExEdit exedit;
@@ -873,7 +783,7 @@ void CheckExEdit(int id)
     {
         FakeExEdit exedit;
         BeginExEdit("ExEdit: a mid-point, and the window shown", exedit, other);
-        edit.shown = true;
+        edit.windowShown = true;
         std::string clip = WorkFile("mid.ts");
         WriteFile(clip + ".txt", "2\n");
         exedit.AddSections(Video(0, 0, 19, clip), {10});
@@ -929,12 +839,12 @@ int CheckMenuItem()
     edit.calls.clear();
     Send(WM_FILTER_INIT);
     CHECK(edit.calls == (Calls{"add_menu_item"}));
-    if (menuItems.size() != 1) {
-        Fail("%u menu items, not one", static_cast<unsigned>(menuItems.size()));
+    if (edit.menuItems.size() != 1) {
+        Fail("%u menu items, not one", static_cast<unsigned>(edit.menuItems.size()));
         return -1;
     }
-    const MenuItem& item = menuItems[0];
-    CHECK(item.fp == &filter);
+    const FakeAviUtl::MenuItem& item = edit.menuItems[0];
+    CHECK(item.fp == &edit.filter);
     CHECK(item.name == Cp932("cueHarvestのリストで拡張編集にマークを付ける"));
     CHECK(item.hwnd == window);
     CHECK(item.key == 0 && item.flag == 0);
@@ -976,9 +886,9 @@ int main(int argc, char** argv)
     }
 
     BuildExfunc();
-    filter = *table;
-    filter.exfunc = &exfunc;
-    filter.dll_hinst = module;
+    edit.filter = *table;
+    edit.filter.exfunc = &edit.exfunc;
+    edit.filter.dll_hinst = module;
 
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = WindowProc;
@@ -991,7 +901,7 @@ int main(int argc, char** argv)
         std::printf("cannot create a window (error %lu)\n", ::GetLastError());
         return 1;
     }
-    filter.hwnd = window;
+    edit.filter.hwnd = window;
     realCreateFileA = reinterpret_cast<decltype(realCreateFileA)>(
         HookImport(module, "CreateFileA", reinterpret_cast<void*>(&RecordingCreateFileA)));
     CHECK(realCreateFileA != nullptr);
