@@ -51,30 +51,43 @@ struct Edit {
     std::vector<uint64_t> markedNow;
 };
 
-void MarkFrame(Edit& edit, int64_t frame, Outcome* outcome)
+// Marks the listed frames one object shows: frame = video frame + offset.
+// The editor's two operations and the counts are taken once, so that the
+// loop keeps them in registers.
+void MarkShown(Edit& edit, const ListedFrames& listed, const ShownFrames& shown, Outcome* outcome)
 {
-    if (frame < 0 || frame >= edit.frames) {
-        return;
-    }
-    auto bit = static_cast<size_t>(frame - edit.markedFrom);
-    uint64_t& word = edit.markedNow[bit / 64];
-    uint64_t mask = uint64_t{1} << (bit % 64);
-    if ((word & mask) != 0) {
-        return;
-    }
-    int n = static_cast<int>(frame);
-    FRAME_STATUS status{};
-    if (!edit.exfunc->get_frame_status(edit.editp, n, &status)) {
-        return;
-    }
-    if ((status.edit_flag & EDIT_FRAME_EDIT_FLAG_MARKFRAME) != 0) {
-        ++outcome->already;
-        return;
-    }
-    status.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
-    edit.exfunc->set_frame_status(edit.editp, n, &status);
-    word |= mask;
-    ++outcome->marked;
+    auto* getStatus = edit.exfunc->get_frame_status;
+    auto* setStatus = edit.exfunc->set_frame_status;
+    void* editp = edit.editp;
+    uint64_t* markedNow = edit.markedNow.data();
+    int marked = 0;
+    int already = 0;
+    listed.ForEachListed(shown, [&](int64_t videoFrame, int64_t) {
+        int64_t frame = videoFrame + shown.offset;
+        if (frame < 0 || frame >= edit.frames) {
+            return;
+        }
+        auto bit = static_cast<size_t>(frame - edit.markedFrom);
+        uint64_t mask = uint64_t{1} << (bit % 64);
+        if ((markedNow[bit / 64] & mask) != 0) {
+            return;
+        }
+        int n = static_cast<int>(frame);
+        FRAME_STATUS status{};
+        if (!getStatus(editp, n, &status)) {
+            return;
+        }
+        if ((status.edit_flag & EDIT_FRAME_EDIT_FLAG_MARKFRAME) != 0) {
+            ++already;
+            return;
+        }
+        status.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+        setStatus(editp, n, &status);
+        markedNow[bit / 64] |= mask;
+        ++marked;
+    });
+    outcome->marked += marked;
+    outcome->already += already;
 }
 
 // Reads one clip's list for the objects that play it, placed all, and marks
@@ -102,8 +115,7 @@ void MarkClip(Edit& edit, Outcome* const* group, size_t count)
     for (size_t n = 0; n < count; ++n) {
         Outcome& outcome = *group[n];
         outcome.readFailed = listed.readFailed;
-        listed.ForEachListed(shown[n],
-                             [&](int64_t frame, int64_t) { MarkFrame(edit, frame + shown[n].offset, &outcome); });
+        MarkShown(edit, listed, shown[n], &outcome);
     }
 }
 
