@@ -5,6 +5,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -392,6 +393,33 @@ TEST(MemoIsUtf8, ACharacterCutShortOnlyWhereAValidOneCouldStart)
 }
 
 // A list read for its memos gives the entries of the same list read without.
+// The list beside source read with memos, each entry with its memo's bytes,
+// after a check that it gives the entries a reading without memos gives.
+std::vector<std::pair<int32_t, std::string>> ReadBothWays(const std::string& source)
+{
+    FrameListReader plain;
+    EXPECT_TRUE(plain.Open(source.c_str()));
+    FrameListReader withMemos;
+    EXPECT_TRUE(withMemos.Open(source.c_str()));
+    std::vector<int32_t> expected;
+    int32_t frame;
+    while (plain.Next(&frame)) {
+        expected.push_back(frame);
+    }
+    FrameListMemo memo;
+    std::vector<std::pair<int32_t, std::string>> got;
+    while (withMemos.NextWithMemo(&frame, &memo)) {
+        got.emplace_back(frame, std::string(reinterpret_cast<char*>(memo.bytes), memo.length));
+    }
+    plain.Close();
+    withMemos.Close();
+    EXPECT_EQ(got.size(), expected.size());
+    for (size_t n = 0; n < std::min(got.size(), expected.size()); ++n) {
+        EXPECT_EQ(got[n].first, expected[n]) << n;
+    }
+    return got;
+}
+
 TEST(FrameListReaderMemos, TheSameEntriesWithMemos)
 {
     TempDir dir;
@@ -399,26 +427,7 @@ TEST(FrameListReaderMemos, TheSameEntriesWithMemos)
                              std::string(3000, 'y'), "\n6 last\n9 abcdefghijklmnop\r10 after a lone CR\r\n",
                              "7 a memo of many bytes\x1A" "8 past the end"});
     dir.Write("a.ts.txt", list);
-    FrameListReader plain;
-    ASSERT_TRUE(plain.Open(dir.File("a.ts").c_str()));
-    FrameListReader withMemos;
-    ASSERT_TRUE(withMemos.Open(dir.File("a.ts").c_str()));
-    FrameListMemo memo;
-    std::vector<std::pair<int32_t, std::string>> got;
-    std::vector<int32_t> expected;
-    int32_t frame;
-    while (plain.Next(&frame)) {
-        expected.push_back(frame);
-    }
-    while (withMemos.NextWithMemo(&frame, &memo)) {
-        got.emplace_back(frame, std::string(reinterpret_cast<char*>(memo.bytes), memo.length));
-    }
-    plain.Close();
-    withMemos.Close();
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t n = 0; n < got.size(); ++n) {
-        EXPECT_EQ(got[n].first, expected[n]);
-    }
+    std::vector<std::pair<int32_t, std::string>> got = ReadBothWays(dir.File("a.ts"));
     const std::vector<std::pair<int32_t, std::string>> memos = {
         {1, " a"}, {12, " b"}, {1234567, "x"}, {12345678, " eight"},
         {2, ""},  // not the too large line's
@@ -460,26 +469,7 @@ TEST(FrameListReaderMemos, TheSameEntriesWithMemosInUtf16)
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
         TempDir dir;
         dir.Write("a.ts.txt", Utf16(lines, bigEndian));
-        FrameListReader plain;
-        ASSERT_TRUE(plain.Open(dir.File("a.ts").c_str()));
-        FrameListReader withMemos;
-        ASSERT_TRUE(withMemos.Open(dir.File("a.ts").c_str()));
-        std::vector<int32_t> expected;
-        int32_t frame;
-        while (plain.Next(&frame)) {
-            expected.push_back(frame);
-        }
-        FrameListMemo memo;
-        std::vector<std::pair<int32_t, std::string>> got;
-        while (withMemos.NextWithMemo(&frame, &memo)) {
-            got.emplace_back(frame, std::string(reinterpret_cast<char*>(memo.bytes), memo.length));
-        }
-        plain.Close();
-        withMemos.Close();
-        ASSERT_EQ(got.size(), expected.size());
-        for (size_t n = 0; n < got.size(); ++n) {
-            EXPECT_EQ(got[n].first, expected[n]) << n;
-        }
+        std::vector<std::pair<int32_t, std::string>> got = ReadBothWays(dir.File("a.ts"));
         EXPECT_EQ(got, memos);
     }
 }
