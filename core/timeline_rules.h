@@ -27,26 +27,13 @@ constexpr bool RangeReaches(uint64_t range, int layersBelow)
     return range == 0 || range >= static_cast<uint64_t>(layersBelow);
 }
 
-// Where frame entry of the video shows on the timeline, for an object over
-// the timeline frames [start, end] that shows the video's frame shift on its
-// first frame and plays on one video frame per timeline frame: start +
-// entry - shift, into *frame, when that is inside [start, end] and entry is
-// one of the video's frames [0, videoFrames). The sums are exact for every
-// shift within +-2^62.
-constexpr bool LandsInside(int64_t entry, int64_t start, int64_t end, int64_t shift, int64_t videoFrames,
-                           int64_t* frame)
-{
-    int64_t at = start + entry - shift;
-    if (entry < 0 || entry >= videoFrames || at < start || at > end) {
-        return false;
-    }
-    *frame = at;
-    return true;
-}
-
-// The entries LandsInside takes, [*low, *low + *width], with the frame each
-// lands on entry + offset: for a loop over many entries, one compare each.
-// False where none lands; *low is then past every int32 entry.
+// Where the video's frames show on the timeline, for an object over the
+// timeline frames [start, end] that shows the video's frame shift on its
+// first frame and plays on one video frame per timeline frame: the entries
+// that land inside [start, end] and among the video's frames [0,
+// videoFrames) are [*low, *low + *width], each on entry + offset (start -
+// shift). False where none lands; *low is then past every int32 entry. The
+// sums are exact for every shift within +-2^62.
 constexpr bool EntriesLanding(int64_t start, int64_t end, int64_t shift, int64_t videoFrames, int64_t* low,
                               uint64_t* width, int64_t* offset)
 {

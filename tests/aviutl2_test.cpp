@@ -73,6 +73,24 @@ TEST(SameRate, OnlyEqualFractions)
     }
 }
 
+// The landing rule written plainly, an entry at a time: where frame entry of
+// the video shows on the timeline, for an object over
+// the timeline frames [start, end] that shows the video's frame shift on its
+// first frame and plays on one video frame per timeline frame: start +
+// entry - shift, into *frame, when that is inside [start, end] and entry is
+// one of the video's frames [0, videoFrames). The sums are exact for every
+// shift within +-2^62.
+constexpr bool LandsInside(int64_t entry, int64_t start, int64_t end, int64_t shift, int64_t videoFrames,
+                           int64_t* frame)
+{
+    int64_t at = start + entry - shift;
+    if (entry < 0 || entry >= videoFrames || at < start || at > end) {
+        return false;
+    }
+    *frame = at;
+    return true;
+}
+
 // The editor writes b - a as the object's length over the scene's rate, each
 // end to three decimals.
 // The bounds worked out once take exactly the entries LandsInside takes, to
