@@ -1,7 +1,8 @@
-// One object's list as the frames it marks and their memos: repeated frames
-// dropped as the list is read, whatever way the kept frames are held, each
-// frame's memo chosen as the list gives them, and what is kept bounded by the
-// distinct frames, not by the lines.
+// One object's part of a video's list as the frames it marks and their memos:
+// repeated frames once, however long the object, each frame's memo chosen as
+// the list gives them, and what is kept bounded by the frames shown and the
+// memos, not by the lines. The cases come from an earlier reading that held
+// its frames other ways, and hold this one to its answers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,7 +57,7 @@ std::string Repeat(const std::string& lines, int times, const std::string& after
     return all + after;
 }
 
-// Past this many lines the kept frames are thinned out or turned to bits.
+// Lines enough that what is kept would show growing with them.
 constexpr int manyLines = 200000;
 
 TEST(ObjectList, RepeatedFramesOnceWhateverWayTheyAreKept)
@@ -70,16 +71,14 @@ TEST(ObjectList, RepeatedFramesOnceWhateverWayTheyAreKept)
     };
     const Case cases[] = {
         {"a few, out of order", "7\n3\n7 seven\n3\n", {0, 0, 99}, {3, 7}, {{7, L"seven"}}},
-        // A short object: the frames become bits.
+        // A short object.
         {"one frame named often, a memo late", Repeat("5\n5 ,\n", manyLines, "5 late\n5 later\n"), {0, 0, 99},
          {5}, {{5, L"late"}}},
-        // A million frames: bits at the first thinning, where they take no
-        // more room than the frames.
+        // An object of a million frames.
         {"two frames on a long object, then a third",
          Repeat("900000\n12 \n", manyLines, "12 twelve\n13 x\n900000 far\n"), {0, 0, 999999}, {12, 13, 900000},
          {{12, L"twelve"}, {13, L"x"}, {900000, L"far"}}},
-        // Past 2^21 frames the bits take more room: sorted and thinned out as
-        // they double.
+        // Of three million.
         {"two frames on an object of three million, then a third",
          Repeat("2900000\n12 \n", manyLines, "12 twelve\n13 x\n2900000 far\n"), {0, 0, 2999999},
          {12, 13, 2900000}, {{12, L"twelve"}, {13, L"x"}, {2900000, L"far"}}},
@@ -246,7 +245,7 @@ TEST(ObjectList, AgreesWithAPlainChoiceOnRandomLists)
             list += random() % 3 == 0 ? "" : memos[random() % kinds];
             list += random() % 5 == 0 ? "\r\n" : "\n";
         }
-        // Short, a million frames (bits), and past 2^21 (thinned out).
+        // Short, a million frames, and three million.
         const int spanEnds[] = {150, 999999, 2999999};
         OBJECT_LAYER_FRAME span{0, 0, spanEnds[round % 3]};
         Read plain = PlainRead(list, span);
@@ -305,9 +304,9 @@ TEST(ObjectList, OneReadingForSeveralObjectsAsEachAlone)
     }
 }
 
-// Lists whose frames move the window of bits about: each read gives the
-// frames a plain set does, and keeps no more than a list of them would, twice.
-TEST(ObjectList, FramesAsAPlainSetWhereverTheWindowMoves)
+// Lists whose frames move about a long object: each read gives the frames a
+// plain set does, and keeps no more than a list of them would, twice.
+TEST(ObjectList, FramesAsAPlainSetWhereverTheyMove)
 {
     constexpr int span = 3000000;
     struct Case {
@@ -350,8 +349,8 @@ TEST(ObjectList, FramesAsAPlainSetWhereverTheWindowMoves)
             bytes = peak.Bytes();
         }
         EXPECT_EQ(ListFrames(read), expected) << c.name;
-        // The result itself, and at most as much again while reading: the
-        // list before it thins, or a window of bits as it grows.
+        // The result itself, a bit for each frame of the object, and the
+        // reader's own.
         long long floor = static_cast<long long>(FrameListMemo::capacity) * 64 + (1 << 18) * 4;
         EXPECT_LT(bytes, static_cast<long long>(expected.size() * sizeof(int)) * 4 + floor) << c.name;
     }
@@ -384,7 +383,7 @@ TEST(ObjectList, WhatIsKeptDoesNotGrowWithRepeatedLines)
             bytes = peak.Bytes();
         }
         EXPECT_FALSE(ListFrames(list).empty()) << c.name;
-        // A memo block, the frames before they turn to bits, and the bits.
+        // A memo block, the memos' table, and the bits.
         EXPECT_LT(bytes, 1 << 20) << c.name;
     }
 }
