@@ -327,7 +327,7 @@ TEST(ObjectList, FramesAsAPlainSetWhereverTheyMove)
     add("32,767 frames over and over", [](int n) { return n % 32767; }, 400000);
     add("two clusters far apart", [](int n) { return n % 2 == 0 ? n / 2 % 40000 : span - 1 - n / 2 % 40000; },
         400000);
-    add("the window first, then frames on both sides of it",
+    add("a cluster first, then frames on both sides of it",
         [](int n) { return n < 200000 ? 1500000 + n % 1000 : n % 2 == 0 ? n : span - n; }, 400000);
     add("spread at random", [&](int) { return static_cast<int>(random() % span); }, 300000);
     for (const Case& c : cases) {
