@@ -748,6 +748,39 @@ void CheckExEdit(int id)
     }
     {
         FakeExEdit exedit;
+        BeginExEdit("ExEdit: two objects on one frame, a skip told first, an odd record elsewhere", exedit, other);
+        std::string clip = WorkFile("twice.ts");
+        WriteFile(clip + ".txt", "5\n6\n");
+        edit.frames[6].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+        exedit.Add(Video(0, 0, 19, clip));
+        exedit.Add(Video(1, 0, 19, clip));
+        FakeExEditVideo fast = Video(2, 0, 19, clip);
+        fast.speed = 2000;
+        exedit.Add(fast);
+        // In another scene, with its layer told twice unlike: refuses nothing.
+        FakeExEditVideo elsewhere = Video(3, 0, 19, clip);
+        elsewhere.scene = 1;
+        exedit.Record(exedit.Add(elsewhere)).layer_again = 7;
+        Choose(id);
+        CHECK(OnlyMarked({5, 6}));
+        CheckBox("1 フレームにマークを付けました。\n" + howTo + "\n\nレイヤー 3、開始フレーム 1: " + clip +
+                 "\nこのオブジェクトはスキップしました。再生速度が 100.0 ではありません。\n\n"
+                 "レイヤー 1、開始フレーム 1: " + clip +
+                 "\n1 フレームにマークを付けました（前からマークのあったフレーム: 1）。\n\n"
+                 "レイヤー 2、開始フレーム 1: " + clip +
+                 "\n0 フレームにマークを付けました（前からマークのあったフレーム: 1）。");
+
+        scenario = "ExEdit: a record count past any timeline's";
+        boxes.clear();
+        exedit.Poke(uint64_t{exedit.base} + exedit::objectCapacityAt, int32_t{exedit::maxRecords + 1000});
+        exedit.Poke(uint64_t{exedit.base} + exedit::objectCountAt, int32_t{exedit::maxRecords + 1});
+        Choose(id);
+        CHECK(OnlyMarked({5, 6}));
+        CHECK(OneBox() == Wide("拡張編集のデータが、このプラグインの知っている拡張編集 0.92 の形と違うため、読むのを"
+                               "やめました。マークは付けていません。"));
+    }
+    {
+        FakeExEdit exedit;
         BeginExEdit("ExEdit: a list being written, one missing, and skips", exedit, other);
         std::string held = WorkFile("held.ts");
         WriteFile(held + ".txt", "1\n");
