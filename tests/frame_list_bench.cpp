@@ -300,8 +300,10 @@ void ExEditPass(benchmark::State& state, const List* list, int pieces)
         exedit.Add(video);
     }
     for (auto _ : state) {
+        host.boxes.clear();
         host.Choose(exeditMenuId);
-        if (!host.boxes.empty()) {
+        // Every run ends in one box: a warning where something went wrong.
+        if (host.boxes.size() != 1 || host.boxes[0].type != (MB_OK | MB_ICONINFORMATION)) {
             state.SkipWithError("the command did not mark the list");
             return;
         }
