@@ -12,15 +12,12 @@
 //                        (worst line end)
 //   exedit_vs_reader     the .auf's 拡張編集 command on a 1M list with one
 //                        object / the reader's (worst line end)
-//   aviutl2_worst_vs_reader  printed last: the AviUtl2 command's time / the
-//                        reader's on the same list, each run in a fresh
-//                        process (a cold heap, as in the editor after start-up),
-//                        medians of nine, taking turns, the worst over every list shape:
-//                        the lists above, a million distinct frames, ten
-//                        million descending, ten million cycling 32,767 frames
-//                        on an object of three million, a recording cut into
-//                        100 and 400 objects ("every video"), and a million
-//                        distinct UTF-8 memos ended by a Shift_JIS one
+//   exedit_worst_vs_reader, aviutl2_worst_vs_reader  printed last: each
+//                        command's time / the reader's on the same lists, each
+//                        run in a fresh process (a cold heap, as in the editor
+//                        after start-up), medians of 21, taking turns, the
+//                        worst over every list shape (ColdShapes), after a
+//                        real case in milliseconds
 // A list with a 20-character memo on every line is measured beside them, the
 // command against the reader; and the command's time and peak memory on an
 // object of a million frames, for lists that repeat one frame, and one of a
@@ -803,7 +800,7 @@ int main(int argc, char** argv)
     for (size_t n = 0; n < shapes.size(); ++n) {
         const Shape& shape = shapes[n];
         std::vector<double> reader, aviutl2, exedit, kib;
-        for (int run = 0; run < 9; ++run) {
+        for (int run = 0; run < 21; ++run) {
             double ms;
             long peak;
             ColdRun(self, folder, n, Cold::Reader, &ms, &peak);
