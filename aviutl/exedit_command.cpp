@@ -16,6 +16,7 @@ constexpr size_t objectsShown = 10;
 struct Outcome {
     const ExEditObject* object;
     ClipPlacement placement;
+    ShownFrames shown{0, -1, 0};  // once placed: the clip frames it shows inside the edit
     ListOpen open = ListOpen::Opened;
     bool readFailed = false;
     int marked = 0;
@@ -44,11 +45,9 @@ struct Edit {
     EXFUNC* exfunc;
     void* editp;
     int frames;
-    // The frames this run has marked, a bit each from markedFrom, over the
-    // frames of the objects placed: a frame marked for an earlier object is
-    // counted once, for that one, and never as marked before.
-    int64_t markedFrom = 0;
-    std::vector<uint64_t> markedNow;
+    // The frames this run has marked: a frame marked for an earlier object
+    // is counted once, for that one, and never as marked before.
+    TimelineFrames markedNow;
 };
 
 // Marks the listed frames one object shows: frame = video frame + offset.
@@ -59,7 +58,7 @@ void MarkShown(Edit& edit, const ListedFrames& listed, const ShownFrames& shown,
     auto* getStatus = edit.exfunc->get_frame_status;
     auto* setStatus = edit.exfunc->set_frame_status;
     void* editp = edit.editp;
-    uint64_t* markedNow = edit.markedNow.data();
+    TimelineFrames& markedNow = edit.markedNow;
     int marked = 0;
     int already = 0;
     listed.ForEachListed(shown, [&](int64_t videoFrame, int64_t) {
@@ -67,9 +66,7 @@ void MarkShown(Edit& edit, const ListedFrames& listed, const ShownFrames& shown,
         if (frame < 0 || frame >= edit.frames) {
             return;
         }
-        auto bit = static_cast<size_t>(frame - edit.markedFrom);
-        uint64_t mask = uint64_t{1} << (bit % 64);
-        if ((markedNow[bit / 64] & mask) != 0) {
+        if (markedNow.Has(frame)) {
             return;
         }
         int n = static_cast<int>(frame);
@@ -83,7 +80,7 @@ void MarkShown(Edit& edit, const ListedFrames& listed, const ShownFrames& shown,
         }
         status.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
         setStatus(editp, n, &status);
-        markedNow[bit / 64] |= mask;
+        markedNow.Set(frame);
         ++marked;
     });
     outcome->marked += marked;
@@ -96,10 +93,7 @@ void MarkClip(Edit& edit, Outcome* const* group, size_t count)
 {
     std::vector<ShownFrames> shown;
     for (size_t n = 0; n < count; ++n) {
-        const ExEditObject& object = *group[n]->object;
-        shown.push_back(ShownWithin(ShownByObject(object.first, object.last, group[n]->placement.shift,
-                                                  object.clip.frames),
-                                    0, int64_t{edit.frames} - 1));
+        shown.push_back(group[n]->shown);
     }
     const std::string& path = group[0]->object->clip.path;
     ListFileHandle file;
@@ -141,7 +135,7 @@ void Run(FILTER* fp, void* editp, Report* report)
     }
     const FrameRate rate{info.video_rate, info.video_scale};
     report->rate = rate;
-    Edit edit{exfunc, editp, exfunc->get_frame_n(editp), 0, {}};
+    Edit edit{exfunc, editp, exfunc->get_frame_n(editp), {}};
 
     switch (ReadExEditTimeline(base, &report->objects)) {
     case ExEditRead::Read:
@@ -165,19 +159,18 @@ void Run(FILTER* fp, void* editp, Report* report)
 
     // The objects placed, by clip, each clip's in timeline order.
     std::vector<Outcome*> placed;
-    int64_t low = INT64_MAX;
-    int64_t high = INT64_MIN;
+    std::vector<ShownFrames> shown;
     for (Outcome& outcome : report->outcomes) {
         if (outcome.placement.skip == ClipSkip::None) {
+            const ExEditObject& object = *outcome.object;
+            outcome.shown = ShownWithin(ShownByObject(object.first, object.last, outcome.placement.shift,
+                                                      object.clip.frames),
+                                        0, int64_t{edit.frames} - 1);
             placed.push_back(&outcome);
-            low = std::min<int64_t>(low, std::max(outcome.object->first, 0));
-            high = std::max<int64_t>(high, std::min(outcome.object->last, edit.frames - 1));
+            shown.push_back(outcome.shown);
         }
     }
-    if (low <= high) {
-        edit.markedFrom = low;
-        edit.markedNow.resize(static_cast<size_t>((high - low) / 64 + 1));
-    }
+    edit.markedNow.Cover(shown);
     std::stable_sort(placed.begin(), placed.end(), [](const Outcome* a, const Outcome* b) {
         return a->object->clip.path < b->object->clip.path;
     });

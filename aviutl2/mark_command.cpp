@@ -107,11 +107,10 @@ struct Pass {
     EDIT_SECTION* edit;
     const HostTables& host;
     CommandReport* report;
-    // The timeline frames marked, by the mark list or by this command: a bit
-    // each from markedFrom, over the frames where the objects placed may set
-    // a mark. A frame one object marked is marked already for those after it.
-    int64_t markedFrom = 0;
-    std::vector<uint64_t> marked;
+    // The timeline frames marked, by the mark list or by this command, over
+    // those where the objects placed may set a mark. A frame one object
+    // marked is marked already for those after it.
+    TimelineFrames marked;
 };
 
 void Log(LOG_HANDLE* logger, bool problem, const wchar_t* message)
@@ -283,14 +282,6 @@ void ReadLists(std::vector<Visit>& visits, Readings* readings)
     }
 }
 
-// The timeline frames a visit's list may mark; none where last < first.
-void MarkableFrames(const Visit& visit, const Readings& readings, int64_t* first, int64_t* last)
-{
-    const ShownFrames& shown = readings.lists[visit.list].shown[visit.object];
-    *first = shown.low + shown.offset;
-    *last = shown.high + shown.offset;
-}
-
 // Marks what one visit's list gives, or tells why not.
 void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
 {
@@ -323,10 +314,7 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
     auto* getMemo = edit->get_mark_frame_memo;
     auto markFrame = [&](int64_t videoFrame, int64_t bit) {
         auto frame = static_cast<int>(videoFrame + shown.offset);
-        auto at = static_cast<uint64_t>(frame - pass.markedFrom);
-        uint64_t& word = pass.marked[at / 64];
-        uint64_t mask = uint64_t{1} << (at % 64);
-        if ((word & mask) != 0 || ShowsMark(getMemo(frame))) {
+        if (pass.marked.Has(frame) || ShowsMark(getMemo(frame))) {
             ++alreadyMarked;
             return;
         }
@@ -334,7 +322,7 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
             FrameMemo(list, bit, &memo);
         }
         setMark(frame, memo.c_str());
-        word |= mask;
+        pass.marked.Set(frame);
         ++newMarks;
     };
     if (!memos) {
@@ -436,27 +424,16 @@ void MarkAll(Pass& pass, CommandScope scope)
     ReadLists(visits, &readings);
     // Marks go only where a list read can put them: the bits cover those
     // frames, and the mark list's marks among them.
-    int64_t low = INT64_MAX;
-    int64_t high = INT64_MIN;
+    std::vector<ShownFrames> shown;
     for (const Visit& visit : visits) {
-        int64_t first;
-        int64_t last;
         if (!visit.skipped && visit.open == ListOpen::Opened) {
-            MarkableFrames(visit, readings, &first, &last);
-            if (first <= last) {
-                low = std::min(low, first);
-                high = std::max(high, last);
-            }
+            shown.push_back(readings.lists[visit.list].shown[visit.object]);
         }
     }
-    if (low <= high) {
-        pass.markedFrom = low;
-        pass.marked.assign(static_cast<size_t>((high - low) / 64 + 1), 0);
-        for (int frame : listed) {
-            if (frame >= low && frame <= high) {
-                auto at = static_cast<uint64_t>(frame - low);
-                pass.marked[at / 64] |= uint64_t{1} << (at % 64);
-            }
+    pass.marked.Cover(shown);
+    for (int frame : listed) {
+        if (pass.marked.Covers(frame)) {
+            pass.marked.Set(frame);
         }
     }
     std::vector<int>().swap(listed);
@@ -498,7 +475,7 @@ void EditCallback(void* param, EDIT_SECTION* edit) noexcept
 void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope scope, CommandReport* report) noexcept
 {
     try {
-        Pass pass{edit, host, report, 0, {}};
+        Pass pass{edit, host, report, {}};
         MarkAll(pass, scope);
     } catch (...) {
         // The standard library throws only for want of memory here

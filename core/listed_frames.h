@@ -86,6 +86,32 @@ struct ListedFrames {
     int64_t FramesShown() const;
 };
 
+// Timeline frames as bits, over those where the objects' listed frames can
+// land: the marks a command has made, so that a frame one object marked is
+// known to the next, whatever order they come in.
+struct TimelineFrames {
+    // Bits for every frame the shown frames land on, each clear. Allocates.
+    void Cover(const std::vector<ShownFrames>& shown);
+
+    bool Covers(int64_t frame) const { return frame >= first && frame <= last; }
+
+    // These take a frame it covers.
+    bool Has(int64_t frame) const
+    {
+        auto at = static_cast<uint64_t>(frame - first);
+        return (bits[static_cast<size_t>(at / 64)] >> (at % 64) & 1) != 0;
+    }
+    void Set(int64_t frame)
+    {
+        auto at = static_cast<uint64_t>(frame - first);
+        bits[static_cast<size_t>(at / 64)] |= uint64_t{1} << (at % 64);
+    }
+
+    int64_t first = 0;  // covered: [first, last], none where last < first
+    int64_t last = -1;
+    std::vector<uint64_t> bits;
+};
+
 // What the reading hands over of an entry with a memo: its video frame, its
 // bit (-1 where no object shows it), the memo, and the reader, which knows
 // how the list's text is written.
