@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "exedit_abi.h"
-#include "exedit_texts.h"
+#include "auf_texts.h"
 #include "listed_frames.h"
+#include "mark_run.h"
+#include "rate_text.h"
 #include "timeline_rules.h"
 
 namespace {
@@ -19,97 +22,73 @@ struct Outcome {
     ShownFrames shown{0, -1, 0};  // once placed: the clip frames it shows inside the edit
     ListOpen open = ListOpen::Opened;
     bool readFailed = false;
-    int marked = 0;
-    int already = 0;
+    size_t reading = 0;  // once its list is read: which of the run's readings
+    MarkCounts counts;
 };
 
 struct Report {
-    ExText refusal = ExText::Count;  // Count: none
+    AufText refusal = AufText::Count;  // Count: none
     std::string information;
     std::vector<ExEditObject> objects;
     std::vector<Outcome> outcomes;
     FrameRate rate{0, 0};  // the edit's
+    std::vector<ListedFrames> readings;  // each clip's list, read once
+    MarkRun run;
 };
 
-// The marks the command has set so far, over every object.
-int Marked(const Report& report)
+// Reads each clip's list once, for the objects placed that play it.
+void ReadClipLists(std::vector<Outcome*> placed, std::vector<ListedFrames>* readings)
 {
-    int marked = 0;
-    for (const Outcome& outcome : report.outcomes) {
-        marked += outcome.marked;
+    std::stable_sort(placed.begin(), placed.end(), [](const Outcome* a, const Outcome* b) {
+        return a->object->clip.path < b->object->clip.path;
+    });
+    std::vector<ShownFrames> shown;
+    for (size_t begin = 0; begin < placed.size();) {
+        const std::string& path = placed[begin]->object->clip.path;
+        size_t end = begin;
+        shown.clear();
+        for (; end < placed.size() && placed[end]->object->clip.path == path; ++end) {
+            shown.push_back(placed[end]->shown);
+        }
+        ListFile file;
+        ListOpen open = ListFileOpenAnsi(ListPathOf(path).c_str(), &file);
+        if (open == ListOpen::Opened) {
+            ReadListedFrames(std::move(file), shown, &readings->emplace_back());
+        }
+        for (size_t n = begin; n < end; ++n) {
+            placed[n]->open = open;
+            if (open == ListOpen::Opened) {
+                placed[n]->reading = readings->size() - 1;
+                placed[n]->readFailed = readings->back().readFailed;
+            }
+        }
+        begin = end;
     }
-    return marked;
 }
 
-struct Edit {
-    EXFUNC* exfunc;
-    void* editp;
-    int frames;
-    // The frames this run has marked: a frame marked for an earlier object
-    // is counted once, for that one, and never as marked before.
-    TimelineFrames markedNow;
-};
-
-// Marks the listed frames one object shows: frame = video frame + offset.
-// The editor's two operations and the counts are taken once, so that the
-// loop keeps them in registers.
-void MarkShown(Edit& edit, const ListedFrames& listed, const ShownFrames& shown, Outcome* outcome)
+// Marks the listed frames each object shows, in timeline order.
+void MarkObjects(EXFUNC* exfunc, void* editp, const std::vector<ListedFrames>& readings, Report* report)
 {
-    auto* getStatus = edit.exfunc->get_frame_status;
-    auto* setStatus = edit.exfunc->set_frame_status;
-    void* editp = edit.editp;
-    TimelineFrames& markedNow = edit.markedNow;
-    int marked = 0;
-    int already = 0;
-    listed.ForEachListed(shown, [&](int64_t videoFrame, int64_t) {
-        int64_t frame = videoFrame + shown.offset;
-        if (frame < 0 || frame >= edit.frames) {
-            return;
-        }
-        if (markedNow.Has(frame)) {
-            return;
-        }
+    // Taken once, so that the loop keeps them in registers.
+    auto* getStatus = exfunc->get_frame_status;
+    auto* setStatus = exfunc->set_frame_status;
+    auto mark = [=](int64_t frame, int64_t) {
         int n = static_cast<int>(frame);
         FRAME_STATUS status{};
         if (!getStatus(editp, n, &status)) {
-            return;
+            return FrameMarked::Unknown;
         }
         if ((status.edit_flag & EDIT_FRAME_EDIT_FLAG_MARKFRAME) != 0) {
-            ++already;
-            return;
+            return FrameMarked::Before;
         }
         status.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
         setStatus(editp, n, &status);
-        markedNow.Set(frame);
-        ++marked;
-    });
-    outcome->marked += marked;
-    outcome->already += already;
-}
-
-// Reads one clip's list for the objects that play it, placed all, and marks
-// what each shows inside the edit.
-void MarkClip(Edit& edit, Outcome* const* group, size_t count)
-{
-    std::vector<ShownFrames> shown;
-    for (size_t n = 0; n < count; ++n) {
-        shown.push_back(group[n]->shown);
-    }
-    const std::string& path = group[0]->object->clip.path;
-    ListFileHandle file;
-    ListOpen open = ListFileOpenAnsi((path + ".txt").c_str(), &file);
-    if (open != ListOpen::Opened) {
-        for (size_t n = 0; n < count; ++n) {
-            group[n]->open = open;
+        return FrameMarked::Now;
+    };
+    for (Outcome& outcome : report->outcomes) {
+        if (outcome.placement.skip == ClipSkip::None && outcome.open == ListOpen::Opened) {
+            report->run.MarkListed(readings[outcome.reading], outcome.shown, mark, &outcome.counts);
         }
-        return;
-    }
-    ListedFrames listed;
-    ReadListedFrames(file, shown, &listed);
-    for (size_t n = 0; n < count; ++n) {
-        Outcome& outcome = *group[n];
-        outcome.readFailed = listed.readFailed;
-        MarkShown(edit, listed, shown[n], &outcome);
     }
 }
 
@@ -121,43 +100,42 @@ void Run(FILTER* fp, void* editp, Report* report)
     case ExEditFound::Found:
         break;
     case ExEditFound::Missing:
-        report->refusal = ExText::ExEditMissing;
+        report->refusal = AufText::ExEditMissing;
         return;
     case ExEditFound::OtherVersion:
-        report->refusal = ExText::ExEditOtherVersion;
+        report->refusal = AufText::ExEditOtherVersion;
         return;
     }
     FILE_INFO info{};
     if (!exfunc->get_file_info(editp, &info) || info.video_rate <= 0 || info.video_scale <= 0 ||
         exfunc->get_frame_n == nullptr) {
-        report->refusal = ExText::NoEdit;
+        report->refusal = AufText::NoEdit;
         return;
     }
     const FrameRate rate{info.video_rate, info.video_scale};
     report->rate = rate;
-    Edit edit{exfunc, editp, exfunc->get_frame_n(editp), {}};
+    const int frames = exfunc->get_frame_n(editp);
 
     switch (ReadExEditTimeline(base, &report->objects)) {
     case ExEditRead::Read:
         break;
     case ExEditRead::OtherScene:
-        report->refusal = ExText::OtherScene;
+        report->refusal = AufText::OtherScene;
         return;
     case ExEditRead::Unexpected:
-        report->refusal = ExText::Unexpected;
+        report->refusal = AufText::Unexpected;
         return;
     }
     for (const ExEditObject& object : report->objects) {
         if (object.kind == ObjectKind::Video) {
-            report->outcomes.push_back({&object, PlaceClip(object, report->objects, rate)});
+            report->outcomes.push_back({&object, PlaceClip(object, report->objects, rate), {0, -1, 0}, ListOpen::Opened, false, 0, {}});
         }
     }
     if (report->outcomes.empty()) {
-        report->refusal = ExText::NoVideo;
+        report->refusal = AufText::NoVideo;
         return;
     }
 
-    // The objects placed, by clip, each clip's in timeline order.
     std::vector<Outcome*> placed;
     std::vector<ShownFrames> shown;
     for (Outcome& outcome : report->outcomes) {
@@ -165,23 +143,14 @@ void Run(FILTER* fp, void* editp, Report* report)
             const ExEditObject& object = *outcome.object;
             outcome.shown = ShownWithin(ShownByObject(object.first, object.last, outcome.placement.shift,
                                                       object.clip.frames),
-                                        0, int64_t{edit.frames} - 1);
+                                        0, int64_t{frames} - 1);
             placed.push_back(&outcome);
             shown.push_back(outcome.shown);
         }
     }
-    edit.markedNow.Cover(shown);
-    std::stable_sort(placed.begin(), placed.end(), [](const Outcome* a, const Outcome* b) {
-        return a->object->clip.path < b->object->clip.path;
-    });
-    for (size_t begin = 0; begin < placed.size();) {
-        size_t end = begin + 1;
-        while (end < placed.size() && placed[end]->object->clip.path == placed[begin]->object->clip.path) {
-            ++end;
-        }
-        MarkClip(edit, placed.data() + begin, end - begin);
-        begin = end;
-    }
+    report->run.Cover(shown);
+    ReadClipLists(std::move(placed), &report->readings);
+    MarkObjects(exfunc, editp, report->readings, report);
 }
 
 std::string Number(int64_t value)
@@ -190,68 +159,47 @@ std::string Number(int64_t value)
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-// "30 fps"; where not whole, as a user knows it and as the fraction it is:
-// "29.97 fps (30000/1001)".
-std::string RateText(int rate, int scale)
-{
-    if (rate <= 0 || scale <= 0) {
-        return Number(rate) + "/" + Number(scale) + " fps";
-    }
-    if (rate % scale == 0) {
-        return Number(rate / scale) + " fps";
-    }
-    // To three places, rounded, without the zeros after the last digit.
-    int64_t thousandths = (int64_t{rate} * 2000 + scale) / (int64_t{scale} * 2);
-    std::string text = Number(thousandths / 1000);
-    if (int64_t places = thousandths % 1000; places != 0) {
-        std::string digits = Number(1000 + places).substr(1);
-        digits.erase(digits.find_last_not_of('0') + 1);
-        text.append(".").append(digits);
-    }
-    return text + " fps (" + Number(rate) + "/" + Number(scale) + ")";
-}
-
-ExText SkipText(ClipSkip skip)
+AufText SkipText(ClipSkip skip)
 {
     switch (skip) {
     case ClipSkip::RecordUnexpected:
-        return ExText::SkipRecordUnexpected;
+        return AufText::SkipRecordUnexpected;
     case ClipSkip::MidPoints:
-        return ExText::SkipMidPoints;
+        return AufText::SkipMidPoints;
     case ClipSkip::FilterOff:
-        return ExText::SkipFilterOff;
+        return AufText::SkipFilterOff;
     case ClipSkip::LayerHidden:
-        return ExText::SkipLayerHidden;
+        return AufText::SkipLayerHidden;
     case ClipSkip::TimeControlFilter:
-        return ExText::SkipTimeControlFilter;
+        return AufText::SkipTimeControlFilter;
     case ClipSkip::TracksUnreadable:
-        return ExText::SkipTracksUnreadable;
+        return AufText::SkipTracksUnreadable;
     case ClipSkip::PositionMoves:
-        return ExText::SkipPositionMoves;
+        return AufText::SkipPositionMoves;
     case ClipSkip::SpeedMoves:
-        return ExText::SkipSpeedMoves;
+        return AufText::SkipSpeedMoves;
     case ClipSkip::OtherSpeed:
-        return ExText::SkipOtherSpeed;
+        return AufText::SkipOtherSpeed;
     case ClipSkip::PathUnreadable:
-        return ExText::SkipPathUnreadable;
+        return AufText::SkipPathUnreadable;
     case ClipSkip::NotFullPath:
-        return ExText::SkipNotFullPath;
+        return AufText::SkipNotFullPath;
     case ClipSkip::NoClipInfo:
-        return ExText::SkipNoClipInfo;
+        return AufText::SkipNoClipInfo;
     case ClipSkip::OtherRate:
-        return ExText::SkipOtherRate;
+        return AufText::SkipOtherRate;
     case ClipSkip::PositionBeforeClip:
-        return ExText::SkipPositionBeforeClip;
+        return AufText::SkipPositionBeforeClip;
     case ClipSkip::RunsPastEnd:
-        return ExText::SkipRunsPastEnd;
+        return AufText::SkipRunsPastEnd;
     case ClipSkip::TimeControlAbove:
-        return ExText::SkipTimeControlAbove;
+        return AufText::SkipTimeControlAbove;
     case ClipSkip::TimeControlUnexpected:
-        return ExText::SkipTimeControlUnexpected;
+        return AufText::SkipTimeControlUnexpected;
     case ClipSkip::None:
         break;
     }
-    return ExText::Count;
+    return AufText::Count;
 }
 
 bool Troubled(const Outcome& outcome)
@@ -277,29 +225,33 @@ std::string OutcomeText(const Outcome& outcome, FrameRate edit)
     const ExEditObject& object = *outcome.object;
     const std::string& path = object.clip.path;
     bool listProblem = outcome.placement.skip == ClipSkip::None && (outcome.open != ListOpen::Opened || outcome.readFailed);
-    std::string where = Fill(ExEditText(ExText::Object), {{"layer", LayerText(object)},
+    std::string where = Fill(TextOf(AufText::Object), {{"layer", LayerText(object)},
                                                           {"frame", FrameText(object)},
-                                                          {"path", path.empty() ? "?" : listProblem ? path + ".txt" : path}});
+                                                          {"path", path.empty() ? "?" : listProblem ? ListPathOf(path) : path}});
     std::string what;
     if (outcome.placement.skip != ClipSkip::None) {
         const ExEditObject* control = outcome.placement.control;
-        what = Fill(ExEditText(SkipText(outcome.placement.skip)),
+        what = Fill(TextOf(SkipText(outcome.placement.skip)),
                     {{"layer", LayerText(object)},
-                     {"clip_rate", RateText(object.clip.rate, object.clip.scale)},
-                     {"edit_rate", RateText(edit.rate, edit.scale)},
+                     {"clip_rate", RateText({object.clip.rate, object.clip.scale})},
+                     {"edit_rate", RateText(edit)},
                      {"control_layer", control != nullptr ? LayerText(*control) : "?"},
                      {"control_frame", control != nullptr ? FrameText(*control) : "?"}});
     } else if (outcome.open == ListOpen::Missing) {
-        what = ExEditText(ExText::ListMissing);
+        what = TextOf(AufText::ListMissing);
     } else if (outcome.open == ListOpen::Busy) {
-        what = ExEditText(ExText::ListBusy);
+        what = TextOf(AufText::ListBusy);
     } else if (outcome.open == ListOpen::Failed) {
-        what = ExEditText(ExText::ListCannotOpen);
+        what = TextOf(AufText::ListCannotOpen);
     } else {
-        what = Fill(ExEditText(ExText::ObjectMarked),
-                    {{"marked", Number(outcome.marked)}, {"already", Number(outcome.already)}});
+        const MarkCounts& counts = outcome.counts;
+        what = Fill(TextOf(AufText::ObjectMarked),
+                    {{"marked", Number(counts.now)}, {"already", Number(counts.before)}});
+        if (counts.earlier > 0) {
+            what.append("\n").append(Fill(TextOf(AufText::CountedEarlier), {{"count", Number(counts.earlier)}}));
+        }
         if (outcome.readFailed) {
-            what.append("\n").append(ExEditText(ExText::ListReadFailed));
+            what.append("\n").append(TextOf(AufText::ListReadFailed));
         }
     }
     return where.append("\n").append(what);
@@ -307,16 +259,15 @@ std::string OutcomeText(const Outcome& outcome, FrameRate edit)
 
 std::string BoxText(const Report& report)
 {
-    if (report.refusal != ExText::Count) {
-        return Fill(ExEditText(report.refusal), {{"information", report.information}});
+    if (report.refusal != AufText::Count) {
+        return Fill(TextOf(report.refusal), {{"information", report.information}});
     }
-    int marked = Marked(report);
-    std::string text = marked > 0 ? Fill(ExEditText(ExText::MarkedCount), {{"count", Number(marked)}})
-                                  : std::string(ExEditText(ExText::NoNewMarks));
+    int64_t marked = report.run.total.now;
+    std::string text = marked > 0 ? Fill(TextOf(AufText::MarkedCount), {{"count", Number(marked)}})
+                                  : std::string(TextOf(AufText::NoNewMarks));
     // AviUtl shows marks nowhere on its timeline: say how to reach them.
-    if (std::any_of(report.outcomes.begin(), report.outcomes.end(),
-                    [](const Outcome& outcome) { return outcome.marked + outcome.already > 0; })) {
-        text.append("\n").append(ExEditText(ExText::HowToFindMarks));
+    if (report.run.total.now + report.run.total.before > 0) {
+        text.append("\n").append(TextOf(AufText::HowToFindMarks));
     }
     // Problems first, so that none hides behind the count of the rest.
     std::vector<const Outcome*> order;
@@ -328,7 +279,7 @@ std::string BoxText(const Report& report)
     for (const Outcome* outcome : order) {
         if (shown == objectsShown) {
             text.append("\n\n").append(
-                Fill(ExEditText(ExText::MoreObjects), {{"count", Number(static_cast<int64_t>(order.size() - shown))}}));
+                Fill(TextOf(AufText::MoreObjects), {{"count", Number(static_cast<int64_t>(order.size() - shown))}}));
             break;
         }
         text.append("\n\n").append(OutcomeText(*outcome, report.rate));
@@ -344,7 +295,7 @@ void AddExEditMenu(HWND hwnd, FILTER* fp)
     if (fp->exfunc->add_menu_item == nullptr) {
         return;
     }
-    fp->exfunc->add_menu_item(fp, ExEditText(ExText::MenuName), hwnd, exeditMenuId, 0, 0);
+    fp->exfunc->add_menu_item(fp, TextOf(AufText::MenuName), hwnd, exeditMenuId, 0, 0);
 }
 
 void MarkExEditTimeline(HWND hwnd, FILTER* fp, void* editp) noexcept
@@ -353,15 +304,20 @@ void MarkExEditTimeline(HWND hwnd, FILTER* fp, void* editp) noexcept
     const char* box = nullptr;
     std::string text;
     bool warning = true;
+    bool ran = false;
     try {
         Run(fp, editp, &report);
+        ran = true;
         text = BoxText(report);
         box = text.c_str();
-        warning = report.refusal != ExText::Count ||
+        warning = report.refusal != AufText::Count ||
                   std::any_of(report.outcomes.begin(), report.outcomes.end(), Troubled);
     } catch (...) {
-        // Only the standard library throws here, for want of memory.
-        box = ExEditText(ExText::OutOfMemory);
+        // Only the standard library throws here, for want of memory. Once the
+        // run is over, only its report is lost.
+        box = !ran                        ? TextOf(AufText::OutOfMemory)
+              : report.run.total.now > 0 ? TextOf(AufText::ResultLostMarked)
+                                         : TextOf(AufText::ResultLostNothing);
     }
-    ::MessageBoxA(hwnd, box, ExEditText(ExText::BoxTitle), MB_OK | (warning ? MB_ICONWARNING : MB_ICONINFORMATION));
+    ::MessageBoxA(hwnd, box, TextOf(AufText::BoxTitle), MB_OK | (warning ? MB_ICONWARNING : MB_ICONINFORMATION));
 }

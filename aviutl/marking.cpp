@@ -1,23 +1,11 @@
 #include "marking.h"
 
+#include "auf_texts.h"
 #include "exedit_command.h"
 #include "frame_list_reader.h"
 #include "windows_path.h"
 
 namespace {
-
-// Captions in code page 932, the editor's narrow text.
-// "自動的にフレームリストを読込してマークします"
-constexpr char idleCaption[] =
-    "\x8e\xa9\x93\xae\x93\x49\x82\xc9\x83\x74\x83\x8c\x81\x5b\x83\x80\x83\x8a\x83\x58\x83\x67"
-    "\x82\xf0\x93\xc7\x8d\x9e\x82\xb5\x82\xc4\x83\x7d\x81\x5b\x83\x4e\x82\xb5\x82\xdc\x82\xb7";
-// "フレームリスト読込失敗"
-constexpr char failureCaption[] =
-    "\x83\x74\x83\x8c\x81\x5b\x83\x80\x83\x8a\x83\x58\x83\x67\x93\xc7\x8d\x9e\x8e\xb8\x94\x73";
-// "フレームリストからマークしました"
-constexpr char doneCaption[] =
-    "\x83\x74\x83\x8c\x81\x5b\x83\x80\x83\x8a\x83\x58\x83\x67\x82\xa9\x82\xe7\x83\x7d\x81\x5b"
-    "\x83\x4e\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
 
 // Set once a list has opened for the file now open, before its first entry, so
 // that messages arriving nested inside the pass find it set and do nothing.
@@ -38,13 +26,13 @@ void MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp)
     // be looked for in whatever folder the editor is in.
     if (!shown || !haveFileInfo || (fileInfo.flag & FILE_INFO_FLAG_VIDEO) == 0 ||
         !IsFullListPath(fileInfo.name)) {
-        ::SetWindowTextA(hwnd, idleCaption);
+        ::SetWindowTextA(hwnd, TextOf(AufText::IdleCaption));
         return;
     }
 
     FrameListReader reader;
     if (!reader.Open(fileInfo.name)) {
-        ::SetWindowTextA(hwnd, failureCaption);
+        ::SetWindowTextA(hwnd, TextOf(AufText::FailureCaption));
         return;
     }
     listApplied = true;
@@ -65,7 +53,7 @@ void MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp)
     // message; the marks made stand, and making them again changes nothing.
     // Cleared only after the caption, so a message nested in it stays quiet.
     bool readFailed = reader.ReadFailed();
-    ::SetWindowTextA(hwnd, readFailed ? failureCaption : doneCaption);
+    ::SetWindowTextA(hwnd, TextOf(readFailed ? AufText::FailureCaption : AufText::DoneCaption));
     reader.Close();
     if (readFailed) {
         listApplied = false;

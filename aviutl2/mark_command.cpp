@@ -9,7 +9,9 @@
 
 #include "host_names.h"
 #include "list_file.h"
+#include "mark_run.h"
 #include "placement.h"
+#include "rate_text.h"
 #include "video_list.h"
 #include "video_object.h"
 #include "wide_text.h"
@@ -80,37 +82,20 @@ Text SkipText(Skip skip)
     return Text::Count;
 }
 
-// A rate as the user reads it, with its exact fraction where the decimal
-// does not say it all, or withFraction: "29.970 fps（30000/1001）", "30 fps".
-std::wstring RateText(CONFIG_HANDLE* config, FrameRate rate, bool withFraction)
+// A rate as users know it, in every language alike.
+std::wstring WideRate(FrameRate rate)
 {
-    std::wstring fps = FpsText(rate.rate, rate.scale);
-    if (!withFraction && rate.rate % rate.scale == 0) {
-        return fps;
-    }
-    return Say(config, Text::RateWithFraction,
-               {{L"fps", fps}, {L"fraction", WideNumber(rate.rate) + L"/" + WideNumber(rate.scale)}});
-}
-
-// Two different rates for the user to set one to the other: each with its
-// fraction where it is not whole, and both where they read alike, as
-// "30 fps（30/1）" and "30.000 fps（300001/10000）" do.
-void RateTexts(CONFIG_HANDLE* config, FrameRate video, FrameRate scene, std::wstring* videoText,
-               std::wstring* sceneText)
-{
-    bool alike = FpsThousandths(video.rate, video.scale) == FpsThousandths(scene.rate, scene.scale);
-    *videoText = RateText(config, video, alike);
-    *sceneText = RateText(config, scene, alike);
+    return WideFromUtf8(RateText(rate).c_str());
 }
 
 struct Pass {
     EDIT_SECTION* edit;
     const HostTables& host;
     CommandReport* report;
-    // The timeline frames marked, by the mark list or by this command, over
-    // those where the objects placed may set a mark. A frame one object
-    // marked is marked already for those after it.
-    TimelineFrames marked;
+    MarkRun run;
+    // The frames the host's mark list named as the run began, over those
+    // where the objects placed may set a mark.
+    TimelineFrames listedBefore;
 };
 
 void Log(LOG_HANDLE* logger, bool problem, const wchar_t* message)
@@ -223,13 +208,9 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
         facts = {true, {info.rate, info.scale}, info.frame_num};
     }
     Placement placement = PlaceObject(object, scene, facts);
-    if (placement.skip == Skip::None) {
-        // Equal, so their fractions would say nothing.
-        visit.videoRate = FpsText(facts.rate.rate, facts.rate.scale);
-        visit.sceneRate = FpsText(scene.rate, scene.scale);
-    } else if (placement.skip == Skip::OtherRate) {
-        // Rates known to be above 0, refused for the video's.
-        RateTexts(config, facts.rate, scene, &visit.videoRate, &visit.sceneRate);
+    if (placement.skip == Skip::None || placement.skip == Skip::OtherRate) {
+        visit.videoRate = WideRate(facts.rate);
+        visit.sceneRate = WideRate(scene);
     }
     if (placement.skip != Skip::None) {
         ControlAbove control = object.controls.reaching.value_or(ControlAbove{0, 0});
@@ -241,7 +222,7 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
                              {L"control_frame", WideNumber(int64_t{control.start} + 1)}}));
         return;
     }
-    visit.path = videoName + L".txt";
+    visit.path = WideFromUtf8(ListPathOf(file).c_str());
     visit.file = file;
     visit.target = {span, placement.shift, facts.frames};
 }
@@ -265,18 +246,20 @@ void ReadLists(std::vector<Visit>& visits, Readings* readings)
             targets.push_back(visits[order[end]].target);
             ++end;
         }
-        ListFileHandle listFile;
-        ListOpen open = ListFileOpenUtf8((visits[order[begin]].file + ".txt").c_str(), &listFile);
+        ListFile listFile;
+        ListOpen open = ListFileOpenUtf8(ListPathOf(visits[order[begin]].file).c_str(), &listFile);
         if (open == ListOpen::Opened) {
             readings->lists.emplace_back();
             readings->uses.push_back(end - begin);
-            ReadVideoList(listFile, targets, &readings->lists.back());
+            ReadVideoList(std::move(listFile), targets, &readings->lists.back());
         }
         for (size_t n = begin; n < end; ++n) {
             Visit& visit = visits[order[n]];
             visit.open = open;
-            visit.list = readings->lists.size() - 1;
-            visit.object = n - begin;
+            if (open == ListOpen::Opened) {
+                visit.list = readings->lists.size() - 1;
+                visit.object = n - begin;
+            }
         }
         begin = end;
     }
@@ -306,43 +289,31 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
     }
     const VideoList& list = readings.lists[visit.list];
     const ShownFrames& shown = list.shown[visit.object];
-    int alreadyMarked = 0;
-    int newMarks = 0;
     std::wstring memo;
     const bool memos = !list.memos.empty();
     auto* setMark = edit->set_mark_frame;
     auto* getMemo = edit->get_mark_frame_memo;
-    auto markFrame = [&](int64_t videoFrame, int64_t bit) {
-        auto frame = static_cast<int>(videoFrame + shown.offset);
-        if (pass.marked.Has(frame) || ShowsMark(getMemo(frame))) {
-            ++alreadyMarked;
-            return;
-        }
-        if (memos) {
-            FrameMemo(list, bit, &memo);
-        }
-        setMark(frame, memo.c_str());
-        pass.marked.Set(frame);
-        ++newMarks;
-    };
-    if (!memos) {
-        // Nothing in it allocates, so nothing throws.
-        list.listed.ForEachListed(shown, markFrame);
-    } else {
-        // A memo may run out of memory partway: the marks set by then are
-        // counted all the same.
-        try {
-            list.listed.ForEachListed(shown, markFrame);
-        } catch (...) {
-            pass.report->marked += newMarks;
-            throw;
-        }
-    }
-    pass.report->marked += newMarks;
+    const TimelineFrames& listedBefore = pass.listedBefore;
+    MarkCounts marks;
+    pass.run.MarkListed(
+        list.listed, shown,
+        [&](int64_t timelineFrame, int64_t bit) {
+            auto frame = static_cast<int>(timelineFrame);
+            if (listedBefore.Has(timelineFrame) || ShowsMark(getMemo(frame))) {
+                return FrameMarked::Before;
+            }
+            if (memos) {
+                FrameMemo(list, bit, &memo);
+            }
+            setMark(frame, memo.c_str());
+            return FrameMarked::Now;
+        },
+        &marks);
 
     std::wstring counts = Say(config, Text::LogCounts,
-                              {{L"marked", WideNumber(newMarks)},
-                               {L"already", WideNumber(alreadyMarked)},
+                              {{L"marked", WideNumber(marks.now)},
+                               {L"already", WideNumber(marks.before)},
+                               {L"earlier", WideNumber(marks.earlier)},
                                {L"outside", WideNumber(list.listed.entries - list.listed.EntriesIn(shown))},
                                {L"video_rate", visit.videoRate},
                                {L"scene_rate", visit.sceneRate}});
@@ -430,10 +401,11 @@ void MarkAll(Pass& pass, CommandScope scope)
             shown.push_back(readings.lists[visit.list].shown[visit.object]);
         }
     }
-    pass.marked.Cover(shown);
+    pass.run.Cover(shown);
+    pass.listedBefore.Cover(shown);
     for (int frame : listed) {
-        if (pass.marked.Covers(frame)) {
-            pass.marked.Set(frame);
+        if (pass.listedBefore.Covers(frame)) {
+            pass.listedBefore.Set(frame);
         }
     }
     std::vector<int>().swap(listed);
@@ -474,8 +446,8 @@ void EditCallback(void* param, EDIT_SECTION* edit) noexcept
 
 void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope scope, CommandReport* report) noexcept
 {
+    Pass pass{edit, host, report, {}, {}};
     try {
-        Pass pass{edit, host, report, {}};
         MarkAll(pass, scope);
     } catch (...) {
         // The standard library throws only for want of memory here
@@ -483,6 +455,7 @@ void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope sco
         report->outOfMemory = true;
         LogOnStack(host, Text::LogOutOfMemory);
     }
+    report->marked = static_cast<int>(pass.run.total.now);
 }
 
 void RunInEditSection(EDIT_HANDLE* editHandle, const HostTables& host, CommandScope scope,

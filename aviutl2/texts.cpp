@@ -109,10 +109,9 @@ const wchar_t* TextKey(Text text)
         return SKIPPED(L"再生位置の開始がフレームの区切りにありません。");
     case Text::SkipSpanMismatch:
         return SKIPPED(L"再生位置の範囲がオブジェクトの長さと合いません。");
-    case Text::RateWithFraction:
-        return L"{fps}（{fraction}）";
     case Text::LogCounts:
-        return L"新しいマーク {marked}、マーク済み {already}、範囲外 {outside}（動画 {video_rate}、シーン {scene_rate}）。";
+        return L"新しいマーク {marked}、マーク済み {already}、先のオブジェクトで数えた {earlier}、範囲外 {outside}"
+               L"（動画 {video_rate}、シーン {scene_rate}）。";
     case Text::LogRefused:
         return L"AviUtl2 が編集を受け付けませんでした（ファイル出力中など）。マークは付けていません。";
     case Text::LogOutOfMemory:

@@ -62,12 +62,9 @@ enum class Text : unsigned char {
     SkipSceneRateTooHigh,
     SkipStartBetweenFrames,
     SkipSpanMismatch,
-    // A rate that is not a whole number, or that reads like another: {fps}
-    // ("29.970 fps") and {fraction} ("30000/1001").
-    RateWithFraction,
-    // The log: one video's counts ({marked}, {already}, {outside},
-    // {video_rate}, {scene_rate}); an edit the editor refused; running out of
-    // memory.
+    // The log: one video's counts ({marked}, {already}, {earlier}: counted
+    // for an object before, {outside}, {video_rate}, {scene_rate}); an edit
+    // the editor refused; running out of memory.
     LogCounts,
     LogRefused,
     LogOutOfMemory,

@@ -149,14 +149,14 @@ MemoStore::Kept MemoStore::Store(const unsigned char* bytes, size_t size, bool c
     return kept;
 }
 
-void ReadVideoList(ListFileHandle file, const std::vector<ListTarget>& targets, VideoList* list)
+void ReadVideoList(ListFile file, const std::vector<ListTarget>& targets, VideoList* list)
 {
     *list = VideoList{};
     for (const ListTarget& target : targets) {
         list->shown.push_back(ShownByObject(target.span.start, target.span.end, target.shift, target.videoFrames));
     }
     MemoReading reading{*list};
-    ReadListedFramesWithMemos(file, list->shown, TakeMemo, &reading, &list->listed);
+    ReadListedFramesWithMemos(std::move(file), list->shown, TakeMemo, &reading, &list->listed);
     const ListedFrames& listed = list->listed;
     list->encoding = listed.utf16                       ? MemoEncoding::Utf16
                      : listed.utf8Mark || reading.allUtf8 ? MemoEncoding::Utf8

@@ -78,10 +78,9 @@ struct ListTarget {
     int videoFrames;
 };
 
-// Reads an opened list once for the targets, into *list, and closes it
-// whatever ends the read, running out of memory included. Allocates, and so
-// may throw.
-void ReadVideoList(ListFileHandle file, const std::vector<ListTarget>& targets, VideoList* list);
+// Reads an opened list once for the targets, into *list; the list is closed
+// as the call ends. Allocates, and so may throw.
+void ReadVideoList(ListFile file, const std::vector<ListTarget>& targets, VideoList* list);
 
 // The memo of a shown video frame of the list, by the frame's bit, into
 // *memo, empty for none. Allocates.

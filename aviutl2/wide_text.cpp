@@ -37,25 +37,3 @@ std::wstring WideNumber(int64_t number)
     } while (magnitude != 0);
     return number < 0 ? L"-" + digits : digits;
 }
-
-std::wstring FpsText(int rate, int scale)
-{
-    if (rate <= 0 || scale <= 0) {
-        return L"? fps";
-    }
-    std::wstring text;
-    if (rate % scale == 0) {
-        text = WideNumber(rate / scale) + L" fps";
-    } else {
-        int64_t thousandths = FpsThousandths(rate, scale);
-        std::wstring fraction = WideNumber(thousandths % 1000);
-        fraction.insert(0, 3 - fraction.size(), L'0');
-        text = WideNumber(thousandths / 1000) + L"." + fraction + L" fps";
-    }
-    return text;
-}
-
-int64_t FpsThousandths(int rate, int scale)
-{
-    return (int64_t{rate} * 1000 * 2 + scale) / (int64_t{scale} * 2);
-}

@@ -26,15 +26,6 @@ std::wstring WideFromUtf8(const char* text, bool* valid = nullptr);
 // A whole number in decimal.
 std::wstring WideNumber(int64_t number);
 
-// A frame rate as the user reads it: "30 fps" for a whole number, else to
-// three decimals, "29.970 fps" for 30000/1001; "? fps" for one that is not a
-// rate.
-std::wstring FpsText(int rate, int scale);
-
-// The rate in thousandths of a frame per second, rounded, as FpsText shows
-// it; two rates read alike when these are equal. Rate and scale above 0.
-int64_t FpsThousandths(int rate, int scale);
-
 // Inline, for the memo loops that call them a character at a time.
 inline int Utf8Length(unsigned char lead)
 {

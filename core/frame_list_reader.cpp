@@ -2,28 +2,35 @@
 
 #include <cstring>
 
-bool FrameListReader::Open(const char* sourceName)
+bool ListPathInto(std::string_view source, char* path, size_t size)
 {
     static constexpr char suffix[] = ".txt";
+    if (size < sizeof suffix || source.size() > size - sizeof suffix) {
+        return false;
+    }
+    std::memcpy(path, source.data(), source.size());
+    std::memcpy(path + source.size(), suffix, sizeof suffix);
+    return true;
+}
+
+std::string ListPathOf(std::string_view source)
+{
+    std::string path(source.size() + 4, '\0');
+    ListPathInto(source, path.data(), path.size() + 1);
+    return path;
+}
+
+bool FrameListReader::Open(const char* sourceName)
+{
     if (sourceName == nullptr || sourceName[0] == '\0') {
         return false;
     }
-    // A name cut short would name some other file, so too long is a failure.
     char path[pathSize];
-    size_t nameLength = 0;
-    for (; sourceName[nameLength] != '\0'; ++nameLength) {
-        if (nameLength == pathSize - sizeof suffix) {
-            return false;
-        }
-        path[nameLength] = sourceName[nameLength];
-    }
-    std::memcpy(path + nameLength, suffix, sizeof suffix);
-
-    ListFileHandle opened;
-    if (!ListFileOpen(path, &opened)) {
+    ListFile opened;
+    if (!ListPathInto(sourceName, path, sizeof path) || !ListFileOpen(path, &opened)) {
         return false;
     }
-    Start(opened);
+    Start(std::move(opened));
     return true;
 }
 
@@ -59,7 +66,3 @@ bool FrameListReader::Next(int32_t* frame)
     return NextThroughBuffer(*this, frame);
 }
 
-void FrameListReader::Close()
-{
-    ListFileClose(file);
-}

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "frame_list_scanner.h"
 #include "list_file.h"
@@ -20,6 +23,15 @@ struct FrameListMemo {
     unsigned char bytes[capacity];
 };
 
+// The name of a source's list, the source's with ".txt" appended, into
+// path, which has room for size chars, its ending zero included. Returns
+// false, having written nothing, where it does not fit: a name cut short
+// would name some other file.
+bool ListPathInto(std::string_view source, char* path, size_t size);
+
+// The same, as a string. Allocates.
+std::string ListPathOf(std::string_view source);
+
 struct FrameListReader {
     // The list's path is built in a buffer of this size, the terminating zero
     // included, so a source name may be at most 795 bytes long.
@@ -29,14 +41,14 @@ struct FrameListReader {
     // when the name is null, empty or too long for the path buffer, and when the
     // file cannot be opened: missing, a folder, no access, or held by another
     // program for writing. After a true result, call Next until it returns
-    // false, then Close exactly once.
+    // false. The list is closed by Close, or when the reader goes.
     bool Open(const char* sourceName);
 
     // Starts reading a list the caller has opened itself, as Open does after
-    // opening it; the reader owns the file from here and closes it in Close.
-    void Start(ListFileHandle opened)
+    // opening it; the reader owns the file from here.
+    void Start(ListFile opened)
     {
-        file = opened;
+        file = std::move(opened);
         ScanStart(scanner);
         readFailed = false;
         length = 0;
@@ -88,7 +100,7 @@ struct FrameListReader {
     // whole before the failure; a line the failure cut gives none.
     bool ReadFailed() const { return readFailed; }
 
-    void Close();
+    void Close() { file.Close(); }
 
     // Reads the next block once the buffer is used up. Returns false when
     // the list ends there instead, with *more what Next then gives: the last
@@ -100,7 +112,7 @@ struct FrameListReader {
         }
         position = 0;
         length = 0;
-        if (!ListFileRead(file, buffer, sizeof buffer, &length)) {
+        if (!file.Read(buffer, sizeof buffer, &length)) {
             readFailed = true;
             ScanCut(scanner);
             *more = false;
@@ -113,7 +125,7 @@ struct FrameListReader {
         return true;
     }
 
-    ListFileHandle file;
+    ListFile file;
     FrameListScanner scanner;
     bool readFailed;
     size_t length;

@@ -1,6 +1,7 @@
 #include "listed_frames.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "listed_frames_reading.h"
 #include "timeline_rules.h"
@@ -35,26 +36,6 @@ int64_t ListedFrames::FramesShown() const
         shown += bitAt[k] >= 0 ? starts[k + 1] - starts[k] : 0;
     }
     return shown;
-}
-
-void TimelineFrames::Cover(const std::vector<ShownFrames>& shown)
-{
-    int64_t low = INT64_MAX;
-    int64_t high = INT64_MIN;
-    for (const ShownFrames& each : shown) {
-        if (each.low <= each.high) {
-            low = std::min(low, each.low + each.offset);
-            high = std::max(high, each.high + each.offset);
-        }
-    }
-    bits.clear();
-    first = 0;
-    last = -1;
-    if (low <= high) {
-        first = low;
-        last = high;
-        bits.assign(static_cast<size_t>((high - low) / 64 + 1), 0);
-    }
 }
 
 int64_t ListedFrames::EntriesIn(const ShownFrames& shown) const
@@ -108,11 +89,11 @@ void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* 
     listed->bits.assign(static_cast<size_t>((bitsUsed + 63) / 64), 0);
 }
 
-void ReadListedFrames(ListFileHandle file, const std::vector<ShownFrames>& objects, ListedFrames* listed)
+void ReadListedFrames(ListFile file, const std::vector<ShownFrames>& objects, ListedFrames* listed)
 {
-    OpenListReader open(file);
     PrepareListedFrames(objects, listed);
-    FrameListReader& reader = open.reader;
+    FrameListReader reader;
+    reader.Start(std::move(file));
     ReadListedEntries(
         reader, listed, [&](int32_t* entry) { return reader.Next(entry); }, [](int32_t, int64_t) {});
 }

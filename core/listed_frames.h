@@ -86,44 +86,17 @@ struct ListedFrames {
     int64_t FramesShown() const;
 };
 
-// Timeline frames as bits, over those where the objects' listed frames can
-// land: the marks a command has made, so that a frame one object marked is
-// known to the next, whatever order they come in.
-struct TimelineFrames {
-    // Bits for every frame the shown frames land on, each clear. Allocates.
-    void Cover(const std::vector<ShownFrames>& shown);
-
-    bool Covers(int64_t frame) const { return frame >= first && frame <= last; }
-
-    // These take a frame it covers.
-    bool Has(int64_t frame) const
-    {
-        auto at = static_cast<uint64_t>(frame - first);
-        return (bits[static_cast<size_t>(at / 64)] >> (at % 64) & 1) != 0;
-    }
-    void Set(int64_t frame)
-    {
-        auto at = static_cast<uint64_t>(frame - first);
-        bits[static_cast<size_t>(at / 64)] |= uint64_t{1} << (at % 64);
-    }
-
-    int64_t first = 0;  // covered: [first, last], none where last < first
-    int64_t last = -1;
-    std::vector<uint64_t> bits;
-};
-
 // What the reading hands over of an entry with a memo: its video frame, its
 // bit (-1 where no object shows it), the memo, and the reader, which knows
 // how the list's text is written.
 using MemoTaker = void (*)(void* context, int32_t frame, int64_t bit, const FrameListMemo& memo,
                            const FrameListReader& reader);
 
-// Reads an opened list once for the objects, into *listed, and closes it
-// whatever ends the read, running out of memory included. Allocates, and so
-// may throw.
-void ReadListedFrames(ListFileHandle file, const std::vector<ShownFrames>& objects, ListedFrames* listed);
+// Reads an opened list once for the objects, into *listed; the list is
+// closed as the call ends. Allocates, and so may throw.
+void ReadListedFrames(ListFile file, const std::vector<ShownFrames>& objects, ListedFrames* listed);
 
 // The same, handing each entry whose line has a memo to take, in the list's
 // order. (listed_frames_memo.cpp, which only AviUtl2's plug-in links.)
-void ReadListedFramesWithMemos(ListFileHandle file, const std::vector<ShownFrames>& objects, MemoTaker take,
+void ReadListedFramesWithMemos(ListFile file, const std::vector<ShownFrames>& objects, MemoTaker take,
                                void* context, ListedFrames* listed);

@@ -2,14 +2,16 @@
 // plug-in, which wants none, links neither this nor the reader's memos.
 #include "listed_frames.h"
 
+#include <utility>
+
 #include "listed_frames_reading.h"
 
-void ReadListedFramesWithMemos(ListFileHandle file, const std::vector<ShownFrames>& objects, MemoTaker take,
+void ReadListedFramesWithMemos(ListFile file, const std::vector<ShownFrames>& objects, MemoTaker take,
                                void* context, ListedFrames* listed)
 {
-    OpenListReader open(file);
     PrepareListedFrames(objects, listed);
-    FrameListReader& reader = open.reader;
+    FrameListReader reader;
+    reader.Start(std::move(file));
     FrameListMemo memo;
     ReadListedEntries(
         reader, listed, [&](int32_t* entry) { return reader.NextWithMemo(entry, &memo); },

@@ -104,16 +104,6 @@ struct EntryLanding {
     uint64_t wordBits;
 };
 
-// Reads an opened list, and closes it whatever ends the read.
-struct OpenListReader {
-    explicit OpenListReader(ListFileHandle file) { reader.Start(file); }
-    ~OpenListReader() { reader.Close(); }
-    OpenListReader(const OpenListReader&) = delete;
-    OpenListReader& operator=(const OpenListReader&) = delete;
-
-    FrameListReader reader;
-};
-
 // Every entry of the list: plain lines a run at a time, any other line by
 // next(&entry), then landed(entry, its bit or -1).
 template <typename Next, typename Landed>

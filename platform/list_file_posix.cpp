@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool ListFileOpen(const char* path, ListFileHandle* file)
+bool ListFileOpen(const char* path, ListFile* file)
 {
+    file->Close();
     int fd;
     do {
         fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -14,17 +15,17 @@ bool ListFileOpen(const char* path, ListFileHandle* file)
     if (fd < 0) {
         return false;
     }
+    file->Own(fd);
     // A folder opens here but not on Windows; refuse it the same way.
     struct stat info;
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
+        file->Close();
         return false;
     }
-    *file = fd;
     return true;
 }
 
-ListOpen ListFileOpenAnsi(const char* path, ListFileHandle* file)
+ListOpen ListFileOpenAnsi(const char* path, ListFile* file)
 {
     errno = 0;  // a folder opens, then is refused with errno untouched
     if (ListFileOpen(path, file)) {
@@ -33,7 +34,7 @@ ListOpen ListFileOpenAnsi(const char* path, ListFileHandle* file)
     return errno == ENOENT || errno == ENOTDIR ? ListOpen::Missing : ListOpen::Failed;
 }
 
-ListOpen ListFileOpenUtf8(const char* path, ListFileHandle* file)
+ListOpen ListFileOpenUtf8(const char* path, ListFile* file)
 {
     return ListFileOpenAnsi(path, file);
 }

@@ -30,8 +30,9 @@ std::wstring LongPathName(const std::wstring& path)
 
 }  // namespace
 
-ListOpen ListFileOpenUtf8(const char* path, ListFileHandle* file)
+ListOpen ListFileOpenUtf8(const char* path, ListFile* file)
 {
+    file->Close();
     int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
     if (size <= 1) {
         return ListOpen::Failed;

@@ -2,12 +2,12 @@
 
 #include "list_file_win32.h"
 
-bool ListFileOpen(const char* path, ListFileHandle* file)
+bool ListFileOpen(const char* path, ListFile* file)
 {
     return listfile::OpenList(path, file) == ListOpen::Opened;
 }
 
-ListOpen ListFileOpenAnsi(const char* path, ListFileHandle* file)
+ListOpen ListFileOpenAnsi(const char* path, ListFile* file)
 {
     return listfile::OpenList(path, file);
 }

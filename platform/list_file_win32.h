@@ -20,8 +20,9 @@ inline HANDLE CreateFileT(const wchar_t* name, DWORD share, DWORD flags)
 
 // The one open of a list, by either kind of name.
 template <typename Char>
-inline ListOpen OpenList(const Char* name, ListFileHandle* file)
+inline ListOpen OpenList(const Char* name, ListFile* file)
 {
+    file->Close();
     // FILE_SHARE_READ alone: a writer already holding the file makes this fail,
     // and no writer can get in while the list is being read.
     HANDLE handle = CreateFileT(name, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
@@ -31,7 +32,7 @@ inline ListOpen OpenList(const Char* name, ListFileHandle* file)
                : error == ERROR_SHARING_VIOLATION                             ? ListOpen::Busy
                                                                               : ListOpen::Failed;
     }
-    *file = handle;
+    file->Own(handle);
     return ListOpen::Opened;
 }
 

@@ -27,11 +27,11 @@ struct ObjectList {
     MemoEncoding encoding = MemoEncoding::Utf8;
 };
 
-inline void ReadObjectLists(ListFileHandle file, const std::vector<ListTarget>& targets,
+inline void ReadObjectLists(ListFile file, const std::vector<ListTarget>& targets,
                             std::vector<ObjectList>* lists)
 {
     auto video = std::make_shared<VideoList>();
-    ReadVideoList(file, targets, video.get());
+    ReadVideoList(std::move(file), targets, video.get());
     lists->clear();
     for (size_t k = 0; k < targets.size(); ++k) {
         lists->push_back({video, k, video->listed.entries - video->listed.EntriesIn(video->shown[k]),
@@ -39,11 +39,11 @@ inline void ReadObjectLists(ListFileHandle file, const std::vector<ListTarget>& 
     }
 }
 
-inline void ReadObjectList(ListFileHandle file, const OBJECT_LAYER_FRAME& span, int64_t shift, int videoFrames,
+inline void ReadObjectList(ListFile file, const OBJECT_LAYER_FRAME& span, int64_t shift, int videoFrames,
                            ObjectList* list)
 {
     std::vector<ObjectList> lists;
-    ReadObjectLists(file, {{span, shift, videoFrames}}, &lists);
+    ReadObjectLists(std::move(file), {{span, shift, videoFrames}}, &lists);
     *list = std::move(lists[0]);
 }
 

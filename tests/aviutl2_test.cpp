@@ -15,6 +15,7 @@
 #include "failing_allocations.h"
 #include "failing_reads.h"
 #include "mark_command.h"
+#include "open_files.h"
 #include "placement.h"
 #include "temp_dir.h"
 #include "wide_text.h"
@@ -417,32 +418,6 @@ TEST(IsFullWindowsPath, DriveOrShareOnly)
     }
 }
 
-TEST(FpsText, AsTheUserReadsIt)
-{
-    struct Case {
-        int rate;
-        int scale;
-        const wchar_t* text;
-    };
-    const Case cases[] = {
-        {30000, 1001, L"29.970 fps"},
-        {60000, 1001, L"59.940 fps"},
-        {24000, 1001, L"23.976 fps"},
-        {30, 1, L"30 fps"},
-        {60, 2, L"30 fps"},
-        {2997, 100, L"29.970 fps"},
-        {2999999, 100000, L"30.000 fps"},  // not 30
-        {2, 3, L"0.667 fps"},
-        {1001, 1000, L"1.001 fps"},  // zeros after the point kept
-        {1, 1001, L"0.001 fps"},
-        {0, 1, L"? fps"},
-        {30, 0, L"? fps"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(FpsText(c.rate, c.scale), c.text) << c.rate << "/" << c.scale;
-    }
-}
-
 TEST(WideFromUtf8, DecodesAndReplacesWhatIsInvalid)
 {
     struct Case {
@@ -556,7 +531,7 @@ TEST_F(Scene, MarksListedFramesInOrderAndKeepsWhatIsThere)
     EXPECT_EQ(scene.infoAsked, (std::vector<std::wstring>{Wide(dir.File("a.ts"))}));
     // What was found first: the editor cuts a line at 1,024 characters.
     ASSERT_EQ(scene.log.size(), 1u);
-    EXPECT_EQ(scene.log[0], L"cueHarvest連携: 新しいマーク 3、マーク済み 1、範囲外 2（動画 30 fps、シーン 30 fps）。 "
+    EXPECT_EQ(scene.log[0], L"cueHarvest連携: 新しいマーク 3、マーク済み 1、先のオブジェクトで数えた 0、範囲外 2（動画 30 fps、シーン 30 fps）。 "
                             L"レイヤー 1、開始フレーム 101: " +
                                 Wide(dir.File("a.ts.txt")));
     EXPECT_EQ(scene.logLevels, (std::vector<std::string>{"info"}));
@@ -610,7 +585,7 @@ TEST_F(Scene, TrimmedHeadAndTheVideosEnd)
 
     EXPECT_EQ(scene.markCalls, (std::vector<int>{200, 224}));  // 40 and 44 are past the video's end
     EXPECT_EQ(report.marked, 2);
-    EXPECT_HAS(LogText(), L"新しいマーク 2、マーク済み 0、範囲外 3（");
+    EXPECT_HAS(LogText(), L"新しいマーク 2、マーク済み 0、先のオブジェクトで数えた 0、範囲外 3（");
 }
 
 TEST_F(Scene, OneFrameObject)
@@ -843,16 +818,21 @@ TEST_F(Scene, AMarkTheListLeavesOutKeepsItsMemo)
 
 TEST_F(Scene, AHostThatFillsFewerMarksThanItCounted)
 {
-    scene.objects.push_back({0, 0, 29, true, Video("a.ts", "0\n10\n20\n")});
-    scene.marks = {{10, L"ten"}, {20, L"twenty"}, {25, L""}};
-    scene.marksFilled = 1;  // counts three, fills frame 10 alone
-    scene.selected = {0};
+    // It counts three, and fills frame 10 alone, or none.
+    for (int filled : {1, 0}) {
+        SCOPED_TRACE(filled);
+        scene.objects = {{0, 0, 29, true, Video("a.ts", "0\n10\n20\n")}};
+        scene.marks = {{10, L"ten"}, {20, L"twenty"}, {25, L""}};
+        scene.markCalls.clear();
+        scene.marksFilled = filled;
+        scene.selected = {0};
 
-    Run(CommandScope::Selected);
+        Run(CommandScope::Selected);
 
-    // What it left unfilled is no frame 0; frame 20 keeps its memo all the same.
-    EXPECT_EQ(scene.markCalls, (std::vector<int>{0}));
-    EXPECT_EQ(scene.marks[20], L"twenty");
+        // What it left unfilled is no frame 0; frame 20 keeps its memo all the same.
+        EXPECT_EQ(scene.markCalls, (std::vector<int>{0}));
+        EXPECT_EQ(scene.marks[20], L"twenty");
+    }
 }
 
 TEST_F(Scene, OverlappingObjectsOnTwoLayersMarkASharedFrameOnce)
@@ -865,7 +845,9 @@ TEST_F(Scene, OverlappingObjectsOnTwoLayersMarkASharedFrameOnce)
 
     EXPECT_EQ(scene.markCalls, (std::vector<int>{15, 16}));
     EXPECT_EQ(report.marked, 2);
-    EXPECT_HAS(LogText(), L"新しいマーク 0、マーク済み 2、範囲外 0（動画 30 fps、シーン 30 fps）。 レイヤー 2、開始フレーム 11: ");
+    // Counted once, for the first: the second counts the frames as neither new nor marked before.
+    EXPECT_HAS(LogText(), L"新しいマーク 2、マーク済み 0、先のオブジェクトで数えた 0、範囲外 0（動画 30 fps、シーン 30 fps）。 レイヤー 1、開始フレーム 11: ");
+    EXPECT_HAS(LogText(), L"新しいマーク 0、マーク済み 0、先のオブジェクトで数えた 2、範囲外 0（動画 30 fps、シーン 30 fps）。 レイヤー 2、開始フレーム 11: ");
 }
 
 TEST_F(Scene, TheFocusedObjectIsLeftAloneWhenThereIsASelection)
@@ -981,17 +963,16 @@ TEST_F(Scene, TheVideosOwnRateAndLength)
     CommandReport report = Run(CommandScope::Scene);
 
     EXPECT_EQ(scene.markCalls, (std::vector<int>{1, 0}));  // frame 1 is past the one-frame video's end
-    EXPECT_HAS(LogText(), L"新しいマーク 1、マーク済み 0、範囲外 1（動画 30 fps、シーン 30 fps）。 レイヤー 4、");
+    EXPECT_HAS(LogText(), L"新しいマーク 1、マーク済み 0、先のオブジェクトで数えた 0、範囲外 1（動画 30 fps、シーン 30 fps）。 レイヤー 4、");
     std::wstring text = Message(CommandScope::Scene, report);
     EXPECT_HAS(text, Wide(mismatch.file) + L"\n" +
-                         Ja(Text::SkipOtherRate, {{L"video_rate", L"29.970 fps（30000/1001）"}, {L"scene_rate", L"30 fps"}}));
+                         Ja(Text::SkipOtherRate, {{L"video_rate", L"29.97 fps (30000/1001)"}, {L"scene_rate", L"30 fps"}}));
     // The fraction to set the scene to, without a second refusal.
-    EXPECT_HAS(text, L"動画: 29.970 fps（30000/1001）、シーン: 30 fps。");
+    EXPECT_HAS(text, L"動画: 29.97 fps (30000/1001)、シーン: 30 fps。");
     EXPECT_HAS(text, Wide(unreadable.file) + L"\n" + Ja(Text::SkipNoVideoInfo));
 
-    // A rate that is not whole shows its fraction, and two rates that read
-    // alike to three decimals are told apart by theirs, however each is
-    // written.
+    // A rate that is not whole shows its fraction, so that two rates that
+    // read alike are told apart by theirs, however each is written.
     struct Case {
         FrameRate video;
         FrameRate scene;
@@ -999,12 +980,12 @@ TEST_F(Scene, TheVideosOwnRateAndLength)
         const wchar_t* sceneText;
     };
     const Case cases[] = {
-        {{30, 1}, {60000, 1001}, L"30 fps", L"59.940 fps（60000/1001）"},
-        {{24000, 1001}, {24, 1}, L"23.976 fps（24000/1001）", L"24 fps"},
+        {{30, 1}, {60000, 1001}, L"30 fps", L"59.94 fps (60000/1001)"},
+        {{24000, 1001}, {24, 1}, L"23.976 fps (24000/1001)", L"24 fps"},
         {{60, 1}, {30, 1}, L"60 fps", L"30 fps"},
-        {{2997, 100}, {30000, 1001}, L"29.970 fps（2997/100）", L"29.970 fps（30000/1001）"},
-        {{300001, 10000}, {30, 1}, L"30.000 fps（300001/10000）", L"30 fps（30/1）"},
-        {{30, 1}, {2999999, 100000}, L"30 fps（30/1）", L"30.000 fps（2999999/100000）"},
+        {{2997, 100}, {30000, 1001}, L"29.97 fps (2997/100)", L"29.97 fps (30000/1001)"},
+        {{300001, 10000}, {30, 1}, L"30 fps (300001/10000)", L"30 fps"},
+        {{30, 1}, {2999999, 100000}, L"30 fps", L"30 fps (2999999/100000)"},
     };
     for (const Case& c : cases) {
         scene.videos[Wide(mismatch.file)] = FakeVideo(c.video.rate, c.video.scale, 1000000);
@@ -1083,7 +1064,7 @@ TEST_F(Scene, ReadFailurePartwayKeepsTheWholeLinesAndSaysRunAgain)
     EXPECT_HAS(text, L"1 フレームにマークを付けました。\n\n");
     EXPECT_HAS(text, Ja(Text::ListReadFailed));
     ASSERT_EQ(scene.log.size(), 1u);  // one line a video, counts first, then what failed
-    EXPECT_EQ(scene.log[0].find(L"cueHarvest連携: 新しいマーク 1、マーク済み 0、範囲外 0（動画 30 fps、シーン 30 fps）。 " +
+    EXPECT_EQ(scene.log[0].find(L"cueHarvest連携: 新しいマーク 1、マーク済み 0、先のオブジェクトで数えた 0、範囲外 0（動画 30 fps、シーン 30 fps）。 " +
                                 Ja(Text::ListReadFailed) + L" レイヤー 1、"),
               0u)
         << scene.log[0];
@@ -1287,11 +1268,13 @@ TEST_F(Scene, RunningOutOfMemoryAtAnyPointEndsTheCommandCleanly)
         scene.log.clear();
         CommandReport report;
         bool failed;
+        size_t openBefore = OpenFiles();
         {
             FailingAllocations failing(successes);
             report = Run(CommandScope::Scene);
             failed = failing.Failed();
         }
+        EXPECT_EQ(OpenFiles(), openBefore) << "a list left open after " << successes << " allocations";
         if (!failed) {
             EXPECT_FALSE(report.outOfMemory);
             EXPECT_EQ(scene.marks, allMarks);

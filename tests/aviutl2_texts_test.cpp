@@ -86,9 +86,8 @@ const std::initializer_list<Fill>& SampleFills()
 {
     static const std::initializer_list<Fill> fills = {
         {L"count", L"12"},          {L"layer", L"3"},           {L"frame", L"201"},
-        {L"path", L"C:\\rec\\a.ts"}, {L"video_rate", L"29.970 fps"}, {L"scene_rate", L"30 fps"},
-        {L"fps", L"29.970 fps"},    {L"fraction", L"30000/1001"},
-        {L"marked", L"4"},          {L"already", L"5"},         {L"outside", L"6"},
+        {L"path", L"C:\\rec\\a.ts"}, {L"video_rate", L"29.97 fps (30000/1001)"}, {L"scene_rate", L"30 fps"},
+        {L"marked", L"4"},          {L"already", L"5"},         {L"earlier", L"7"},         {L"outside", L"6"},
         {L"control_layer", L"2"},   {L"control_frame", L"101"},
     };
     return fills;
@@ -157,14 +156,14 @@ TEST(Texts, JapaneseWithoutALanguage)
         {Text::SkipNoVideoInfo, L"このオブジェクトはスキップしました。AviUtl2 が動画の情報を読めません"
                                 L"（ファイルがない、読めない形式など）。"},
         {Text::SkipOtherRate, L"このオブジェクトはスキップしました。動画とシーンのフレームレートが違います。"
-                              L"動画: 29.970 fps、シーン: 30 fps。シーンの設定で、フレームレートを動画と同じ値にしてください。"},
+                              L"動画: 29.97 fps (30000/1001)、シーン: 30 fps。シーンの設定で、フレームレートを動画と同じ値にしてください。"},
         {Text::SkipStartBeforeVideo, L"このオブジェクトはスキップしました。再生位置の開始が動画の先頭より前です。"},
         {Text::SkipSceneRateTooHigh, L"このオブジェクトはスキップしました。シーンのフレームレートが 500 fps 以上の"
                                      L"ため、再生位置（秒の小数 3 桁）からはフレームを決められません。"},
         {Text::SkipStartBetweenFrames, L"このオブジェクトはスキップしました。再生位置の開始がフレームの区切りにありません。"},
         {Text::SkipSpanMismatch, L"このオブジェクトはスキップしました。再生位置の範囲がオブジェクトの長さと合いません。"},
-        {Text::RateWithFraction, L"29.970 fps（30000/1001）"},
-        {Text::LogCounts, L"新しいマーク 4、マーク済み 5、範囲外 6（動画 29.970 fps、シーン 30 fps）。"},
+        {Text::LogCounts, L"新しいマーク 4、マーク済み 5、先のオブジェクトで数えた 7、範囲外 6"
+                          L"（動画 29.97 fps (30000/1001)、シーン 30 fps）。"},
         {Text::LogRefused, L"AviUtl2 が編集を受け付けませんでした（ファイル出力中など）。マークは付けていません。"},
         {Text::LogOutOfMemory, L"メモリが足りないため、コマンドを途中で止めました。"},
     };
@@ -349,14 +348,14 @@ TEST(EnglishFile, EveryMessageOfTheCommandsIsEnglish)
                         L".txt\nThere is no frame list in the video's folder."),
               0u)
         << Utf8(text);
-    EXPECT_NE(text.find(L"the video's frame rate does not match the scene's. Video: 29.970 fps (30000/1001), "
+    EXPECT_NE(text.find(L"the video's frame rate does not match the scene's. Video: 29.97 fps (30000/1001), "
                         L"scene: 30 fps."),
               std::wstring::npos)
         << Utf8(text);
     EXPECT_NO_JAPANESE(text, paths);
     ASSERT_EQ(scene.log.size(), 6u);
-    EXPECT_EQ(scene.log[0], L"cueHarvest連携: New marks 2, already marked 0, out of range 0 (video 30 fps, "
-                            L"scene 30 fps). Layer 1, start frame 1: " +
+    EXPECT_EQ(scene.log[0], L"cueHarvest連携: New marks 2, already marked 0, counted for an object before 0, "
+                            L"out of range 0 (video 30 fps, scene 30 fps). Layer 1, start frame 1: " +
                                 paths[0] + L".txt");
     for (const std::wstring& line : scene.log) {
         EXPECT_NO_JAPANESE(line, paths);
@@ -388,14 +387,13 @@ TEST(Guide, QuotesEveryMessageInEachHalfsLanguage)
     for (Text text : AllTexts()) {
         // Shown with their numbers and paths, as examples.
         if (text == Text::Object || text == Text::MarkedOne || text == Text::MarkedMany ||
-            text == Text::MoreInLog || text == Text::RateWithFraction || text == Text::LogCounts ||
+            text == Text::MoreInLog || text == Text::LogCounts ||
             text == Text::LogOutOfMemory) {
             continue;
         }
         for (int half = 0; half < 2; ++half) {
             // The rates as a 29.97 fps recording in a 30 fps scene gives them.
-            std::wstring ntsc =
-                Say(languages[half], Text::RateWithFraction, {{L"fps", L"29.970 fps"}, {L"fraction", L"30000/1001"}});
+            const std::wstring ntsc = L"29.97 fps (30000/1001)";
             // A control on the first layer from the first frame; a video on
             // the third.
             std::wstring said = Unwrapped(Say(languages[half], text,

@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aviutl2_shortcuts.h"
@@ -32,10 +33,10 @@ struct Read {
 Read ReadList(const std::string& bytes, OBJECT_LAYER_FRAME span, int64_t shift = 0, int videoFrames = 1000000000)
 {
     TempDir dir;
-    ListFileHandle file;
+    ListFile file;
     EXPECT_EQ(ListFileOpenUtf8(dir.Write("a.ts.txt", bytes).c_str(), &file), ListOpen::Opened);
     ObjectList list;
-    ReadObjectList(file, span, shift, videoFrames, &list);
+    ReadObjectList(std::move(file), span, shift, videoFrames, &list);
     Read read{ListFrames(list), list.outside, {}, list.encoding};
     std::wstring memo;
     for (int frame : read.frames) {
@@ -281,10 +282,10 @@ TEST(ObjectList, OneReadingForSeveralObjectsAsEachAlone)
                                1 + static_cast<int>(random() % 400)});
         }
         std::string path = dir.Write("a.ts.txt", list);
-        ListFileHandle file;
+        ListFile file;
         ASSERT_EQ(ListFileOpenUtf8(path.c_str(), &file), ListOpen::Opened);
         std::vector<ObjectList> together;
-        ReadObjectLists(file, targets, &together);
+        ReadObjectLists(std::move(file), targets, &together);
         ASSERT_EQ(together.size(), targets.size());
         for (size_t k = 0; k < targets.size(); ++k) {
             Read alone = ReadList(list, targets[k].span, targets[k].shift, targets[k].videoFrames);
@@ -339,13 +340,13 @@ TEST(ObjectList, FramesAsAPlainSetWhereverTheyMove)
         std::sort(expected.begin(), expected.end());
         expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
         TempDir dir;
-        ListFileHandle file;
+        ListFile file;
         ASSERT_EQ(ListFileOpenUtf8(dir.Write("a.ts.txt", list).c_str(), &file), ListOpen::Opened);
         ObjectList read;
         long long bytes;
         {
             AllocationPeak peak;
-            ReadObjectList(file, {0, 0, span - 1}, 0, span, &read);
+            ReadObjectList(std::move(file), {0, 0, span - 1}, 0, span, &read);
             bytes = peak.Bytes();
         }
         EXPECT_EQ(ListFrames(read), expected) << c.name;
@@ -373,13 +374,13 @@ TEST(ObjectList, WhatIsKeptDoesNotGrowWithRepeatedLines)
     };
     for (const Case& c : cases) {
         TempDir dir;
-        ListFileHandle file;
+        ListFile file;
         ASSERT_EQ(ListFileOpenUtf8(dir.Write("a.ts.txt", c.list).c_str(), &file), ListOpen::Opened);
         ObjectList list;
         long long bytes;
         {
             AllocationPeak peak;
-            ReadObjectList(file, {0, 0, 999999}, 0, 1000000, &list);
+            ReadObjectList(std::move(file), {0, 0, 999999}, 0, 1000000, &list);
             bytes = peak.Bytes();
         }
         EXPECT_FALSE(ListFrames(list).empty()) << c.name;

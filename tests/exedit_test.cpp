@@ -12,10 +12,11 @@
 
 #include "distinct_status.h"
 #include "exedit_command.h"
-#include "exedit_texts.h"
+#include "auf_texts.h"
 #include "failing_allocations.h"
 #include "failing_reads.h"
 #include "guide_text.h"
+#include "open_files.h"
 #include "wide_text.h"
 #include "fake_exedit.h"
 #include "fake_host.h"
@@ -601,7 +602,8 @@ const Case cases[] = {
      {5, 6},
      "1 フレームにマークを付けました。\n{howto}\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "1 フレームにマークを付けました（前からマークのあったフレーム: 1）。\n\n"
-     "レイヤー 2、開始フレーム 1: {dir}/a.ts\n0 フレームにマークを付けました（前からマークのあったフレーム: 1）。"},
+     "レイヤー 2、開始フレーム 1: {dir}/a.ts\n0 フレームにマークを付けました（前からマークのあったフレーム: 0）。\n"
+     "2 フレームは、同じフレームを映す先のオブジェクト（上のレイヤー、同じレイヤーでは左）のほうで数えました。"},
 };
 
 const std::string rateWayOut =
@@ -917,11 +919,16 @@ TEST(ExEditCommand, ControlRangeUnreadableReaches)
 }
 
 // Memory running out at any allocation: no crash, no leak, no list left
-// open, only listed frames marked, and a box that says so.
+// open, only listed frames marked, and a box that says what is true: the
+// command stopped partway, or, once every mark is set, only its report was
+// lost.
 TEST(ExEditCommand, OutOfMemoryAtEveryAllocation)
 {
-    const std::string outOfMemory = "メモリが足りないため、コマンドを途中で止めました。それまでに付けたマークは残っています。";
+    const std::string stopped = "メモリが足りないため、コマンドを途中で止めました。それまでに付けたマークは残っています。";
+    const std::string reportLost = "マークはすべて付けましたが、メモリが足りないため結果を表示できません。";
+    const std::set<int> all = {5, 60, 7};
     bool completed = false;
+    long firstReportLost = -1;
     for (long successes = 0; !completed && successes < 10000; ++successes) {
         SCOPED_TRACE(successes);
         Timeline t;
@@ -932,26 +939,33 @@ TEST(ExEditCommand, OutOfMemoryAtEveryAllocation)
         t.exedit.Add(second);
         t.exedit.Add(t.Video(1, 0, 99, t.Clip("b.ts", "7\n")));
         t.exedit.Add(t.Video(2, 0, 99, t.Clip("c.ts", nullptr)));
-        size_t openBefore = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+        size_t openBefore = OpenFiles();
         {
             FailingAllocations failing(successes);
             t.Run();
             completed = !failing.Failed();
         }
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}), openBefore);
+        EXPECT_EQ(OpenFiles(), openBefore);
         std::set<int> marked = t.Marked();
-        EXPECT_TRUE(std::includes(std::set<int>{5, 60, 7}.begin(), std::set<int>{5, 60, 7}.end(), marked.begin(),
-                                  marked.end()));
+        EXPECT_TRUE(std::includes(all.begin(), all.end(), marked.begin(), marked.end()));
         EXPECT_TRUE(t.OnlyMarked(marked));
         ASSERT_EQ(t.host.boxes.size(), 1u);
-        if (!completed) {
-            EXPECT_EQ(t.Box(), outOfMemory);
-        } else {
-            EXPECT_TRUE(t.OnlyMarked({5, 60, 7}));
+        if (completed) {
+            EXPECT_TRUE(t.OnlyMarked(all));
             EXPECT_NE(t.Box().find("動画と同じフォルダにフレームリストがありません。"), std::string::npos);
+        } else if (t.Box() == reportLost) {
+            EXPECT_EQ(marked, all);
+            if (firstReportLost < 0) {
+                firstReportLost = successes;
+            }
+        } else {
+            EXPECT_EQ(t.Box(), stopped);
+            // Once the run is over, a later failure can only lose the report.
+            EXPECT_LT(firstReportLost, 0) << "stopped after the report was lost at " << firstReportLost;
         }
     }
     EXPECT_TRUE(completed);
+    EXPECT_GE(firstReportLost, 0) << "no run lost only its report";
 }
 
 }  // namespace
@@ -966,12 +980,12 @@ TEST(ExEditGuide, QuotesEveryText)
     std::wstring halves[2];
     ASSERT_TRUE(GuideHalves(WideFromUtf8(ReadWholeFile(GUIDE_FILE).c_str()), halves));
     const std::string skipStart = "このオブジェクトはスキップしました。";
-    for (int n = 0; n < static_cast<int>(ExText::Count); ++n) {
-        auto text = static_cast<ExText>(n);
-        if (text == ExText::BoxTitle) {
+    for (int n = 0; n < static_cast<int>(AufText::Count); ++n) {
+        auto text = static_cast<AufText>(n);
+        if (text == AufText::BoxTitle) {
             continue;  // the plug-in's name
         }
-        std::string said = Utf8(Fill(ExEditText(text), {{"count", text == ExText::MoreObjects ? "5" : "12"},
+        std::string said = Utf8(Fill(TextOf(text), {{"count", text == AufText::MoreObjects ? "5" : "12"},
                                                          {"information", Cp932("拡張編集(exedit) version 0.93rc1 by ＫＥＮくん")},
                                                          {"layer", "2"},
                                                          {"frame", "101"},

@@ -142,7 +142,7 @@ void LineCount(benchmark::State& state, const List* list)
 {
     std::string path = list->source + ".txt";
     for (auto _ : state) {
-        ListFileHandle file;
+        ListFile file;
         if (!ListFileOpen(path.c_str(), &file)) {
             state.SkipWithError("list did not open");
             return;
@@ -150,7 +150,7 @@ void LineCount(benchmark::State& state, const List* list)
         unsigned char buffer[sizeof FrameListReader{}.buffer];
         int64_t lines = 0;
         size_t got;
-        while (ListFileRead(file, buffer, sizeof buffer, &got) && got != 0) {
+        while (file.Read(buffer, sizeof buffer, &got) && got != 0) {
             const unsigned char* at = buffer;
             const unsigned char* end = buffer + got;
             while ((at = static_cast<const unsigned char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr) {
@@ -158,7 +158,6 @@ void LineCount(benchmark::State& state, const List* list)
                 ++at;
             }
         }
-        ListFileClose(file);
         benchmark::DoNotOptimize(lines);
     }
     state.SetItemsProcessed(state.iterations() * list->entries);

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "listed_frames.h"
@@ -28,19 +29,19 @@ struct Reading {
 Reading Read(const std::string& list, const std::vector<ShownFrames>& objects, bool withMemos)
 {
     TempDir dir;
-    ListFileHandle file;
+    ListFile file;
     EXPECT_EQ(ListFileOpenUtf8(dir.Write("a.ts.txt", list).c_str(), &file), ListOpen::Opened);
     Reading reading;
     if (withMemos) {
         ReadListedFramesWithMemos(
-            file, objects,
+            std::move(file), objects,
             [](void* context, int32_t frame, int64_t bit, const FrameListMemo& memo, const FrameListReader&) {
                 static_cast<std::vector<Memo>*>(context)->push_back(
                     {frame, bit >= 0, std::string(reinterpret_cast<const char*>(memo.bytes), memo.length)});
             },
             &reading.memos, &reading.listed);
     } else {
-        ReadListedFrames(file, objects, &reading.listed);
+        ReadListedFrames(std::move(file), objects, &reading.listed);
     }
     return reading;
 }

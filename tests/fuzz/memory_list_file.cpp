@@ -29,15 +29,15 @@ int OpenMemoryListFiles()
     return openFiles;
 }
 
-bool ListFileOpen(const char*, ListFileHandle* file)
+bool ListFileOpen(const char*, ListFile* file)
 {
     readPosition = 0;
     ++openFiles;
-    *file = ListFileHandle{};
+    file->Own(ListFileHandle{});
     return true;
 }
 
-ListOpen ListFileOpenAnsi(const char* path, ListFileHandle* file)
+ListOpen ListFileOpenAnsi(const char* path, ListFile* file)
 {
     return ListFileOpen(path, file) ? ListOpen::Opened : ListOpen::Failed;
 }

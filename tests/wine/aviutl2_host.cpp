@@ -484,7 +484,7 @@ int wmain(int argc, wchar_t** argv)
     CHECK(scene.marks[5] == L"メモ" && scene.marks[12] == L"隠れたメモ");
     CHECK(boxes.empty());
     CHECK(scene.log.size() == 1);
-    CHECK(AllLog() == L"cueHarvest連携: 新しいマーク 2、マーク済み 2、範囲外 1（動画 30 fps、シーン 30 fps）。 "
+    CHECK(AllLog() == L"cueHarvest連携: 新しいマーク 2、マーク済み 2、先のオブジェクトで数えた 0、範囲外 1（動画 30 fps、シーン 30 fps）。 "
                       L"レイヤー 1、開始フレーム 1: " +
                           japanese + L".txt\n");
     CHECK((scene.infoAsked == std::vector<std::wstring>{japanese}));
@@ -503,7 +503,7 @@ int wmain(int argc, wchar_t** argv)
     Run(selectedCommand, "focused video with a trimmed head");
     CHECK((scene.markCalls == std::vector<int>{200, 205}));
     CHECK(boxes.empty());
-    CHECK_CONTAINS(AllLog(), L"新しいマーク 2、マーク済み 0、範囲外 1（");
+    CHECK_CONTAINS(AllLog(), L"新しいマーク 2、マーク済み 0、先のオブジェクトで数えた 0、範囲外 1（");
 
     // The same recording's next piece, video frames 45-74.
     scene.objects.push_back({2, 230, 259, true, video(trimmed, 30, 1, 1000), "1.500,2.500,再生範囲,0"});
@@ -518,14 +518,14 @@ int wmain(int argc, wchar_t** argv)
     CHECK(scene.markCalls.empty());
     std::wstring box = OneBox();
     CHECK(box == L"レイヤー 8、開始フレーム 701: " + ntsc +
-                     L"\nこのオブジェクトはスキップしました。動画とシーンのフレームレートが違います。動画: 29.970 fps"
-                     L"（30000/1001）、シーン: 30 fps。シーンの設定で、フレームレートを動画と同じ値にしてください。\n\n"
+                     L"\nこのオブジェクトはスキップしました。動画とシーンのフレームレートが違います。動画: 29.97 fps"
+                     L" (30000/1001)、シーン: 30 fps。シーンの設定で、フレームレートを動画と同じ値にしてください。\n\n"
                      L"レイヤー 9、開始フレーム 1401: " +
                      unreadable +
                      L"\nこのオブジェクトはスキップしました。AviUtl2 が動画の情報を読めません（ファイルがない、"
                      L"読めない形式など）。");
     CHECK(scene.log.size() == 2 && scene.log[0].find(L"cueHarvest連携: このオブジェクトはスキップしました。動画とシーンの"
-                                                     L"フレームレートが違います。動画: 29.970 fps（30000/1001）") == 0);
+                                                     L"フレームレートが違います。動画: 29.97 fps (30000/1001)") == 0);
 
     scene.selected = {4};
     Run(selectedCommand, "no video among the selected");
@@ -688,7 +688,7 @@ int wmain(int argc, wchar_t** argv)
     scene.info.scale = 1001;
     scene.objects = {{0, 0, 59, true, video(plain, 30, 1, 1000), "0.000,1.001,再生範囲,0"}};
     Run(sceneCommand, "a 30 fps video in a 60000/1001 scene");
-    CHECK_CONTAINS(OneBox(), L"動画: 30 fps、シーン: 59.940 fps（60000/1001）。");
+    CHECK_CONTAINS(OneBox(), L"動画: 30 fps、シーン: 59.94 fps (60000/1001)。");
     scene.info.rate = 30;
     scene.info.scale = 1;
 
@@ -773,7 +773,7 @@ int wmain(int argc, wchar_t** argv)
     checkEnglish();
     CHECK(OneBox() == L"Layer 8, start frame 701: " + ntsc +
                           L"\nThis object was skipped: the video's frame rate does not match the scene's. Video: "
-                          L"29.970 fps (30000/1001), scene: 30 fps. In SettingScene, set the frame rate to the "
+                          L"29.97 fps (30000/1001), scene: 30 fps. In SettingScene, set the frame rate to the "
                           L"video's.\n\nLayer 9, start frame 1401: " +
                           unreadable +
                           L"\nThis object was skipped: AviUtl2 cannot read the video's information (a missing "
@@ -790,8 +790,8 @@ int wmain(int argc, wchar_t** argv)
     CHECK(scene.log.size() == 9);
     CHECK_CONTAINS(OneBox(), L"Layer 7, start frame 601: " + busy +
                                  L".txt\nThe frame list is being written. Run the command again when it is done.");
-    CHECK(scene.log[0] == L"cueHarvest連携: New marks 2, already marked 2, out of range 1 (video 30 fps, scene "
-                          L"30 fps). Layer 1, start frame 1: " +
+    CHECK(scene.log[0] == L"cueHarvest連携: New marks 2, already marked 2, counted for an object before 0, out of "
+                          L"range 1 (video 30 fps, scene 30 fps). Layer 1, start frame 1: " +
                               japanese + L".txt");
     rendering = true;
     Run(sceneCommand, "English: while the editor takes no edit");

@@ -1,13 +1,18 @@
-// Every text the .auf's 拡張編集 command shows, in Japanese, in the editor's
-// code page 932: one table (exedit_texts.cpp). The names in braces ({count},
-// {path}, ...) are filled in by Fill.
+// Every text the .auf shows, in Japanese, in the editor's code page 932: one
+// table (auf_texts.cpp). The names in braces ({count}, {path}, ...) are
+// filled in by Fill.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <utility>
 
-enum class ExText : unsigned char {
+enum class AufText : unsigned char {
+    // The marking on open's captions of the plug-in's window.
+    IdleCaption,
+    FailureCaption,
+    DoneCaption,
+    // The 拡張編集 command.
     MenuName,
     BoxTitle,
     // The command refused as a whole; nothing is marked.
@@ -17,7 +22,10 @@ enum class ExText : unsigned char {
     Unexpected,
     NoEdit,
     NoVideo,
-    OutOfMemory,
+    OutOfMemory,  // the command stopped partway
+    // The run ended, but its report could not be made.
+    ResultLostMarked,
+    ResultLostNothing,
     // The box's first line.
     MarkedCount,  // {count}
     NoNewMarks,
@@ -25,6 +33,7 @@ enum class ExText : unsigned char {
     // One object's outcome: where it is, then what became of it.
     Object,        // {layer}, {frame} (1-based), {path}
     ObjectMarked,  // {marked}, {already}
+    CountedEarlier,  // {count}: frames counted for an object before
     MoreObjects,   // {count}
     ListMissing,
     ListBusy,
@@ -51,7 +60,7 @@ enum class ExText : unsigned char {
 };
 
 // The text, code page 932.
-const char* ExEditText(ExText text);
+const char* TextOf(AufText text);
 
 // text with each {name} replaced by its value. Allocates.
 std::string Fill(const char* text, std::initializer_list<std::pair<const char*, std::string>> values);
