@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "aviutl2_fake_editor.h"
+#include "counting_cases.h"
 #include "failing_allocations.h"
 #include "failing_reads.h"
 #include "mark_command.h"
@@ -850,6 +852,50 @@ TEST_F(Scene, OverlappingObjectsOnTwoLayersMarkASharedFrameOnce)
     EXPECT_HAS(LogText(), L"新しいマーク 0、マーク済み 0、先のオブジェクトで数えた 2、範囲外 0（動画 30 fps、シーン 30 fps）。 レイヤー 2、開始フレーム 11: ");
 }
 
+// The counting rule both commands keep: each object's counts in its log
+// line, and the run's new marks in the report.
+TEST_F(Scene, CountsEachFrameOnceForTheFirstObjectThatShowsIt)
+{
+    for (const CountingCase& c : CountingCases()) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> files;
+        for (const auto& [video, list] : c.lists) {
+            files[video] = Video(video, list);
+        }
+        scene.marks.clear();
+        for (int frame : c.markedBefore) {
+            scene.marks[frame] = L"";
+        }
+        scene.objects.clear();
+        for (const CountingObject& object : c.objects) {
+            FakeObject video{object.layer, object.first, object.last, true, files[object.video]};
+            char position[64];
+            std::snprintf(position, sizeof position, "%.3f,%.3f,再生範囲,0", object.shift / 30.0,
+                          (object.shift + object.last - object.first + 1) / 30.0);
+            video.position = position;
+            scene.objects.push_back(video);
+        }
+        scene.log.clear();
+
+        CommandReport report = Run(CommandScope::Scene);
+
+        EXPECT_EQ(report.marked, c.marked);
+        ASSERT_EQ(scene.log.size(), c.objects.size()) << LogText();
+        for (size_t n = 0; n < c.objects.size(); ++n) {
+            const CountingObject& object = c.objects[n];
+            const CountingCounts& counts = c.counts[n];
+            std::wstring counted = L"cueHarvest連携: 新しいマーク " + WideNumber(counts.now) + L"、マーク済み " +
+                                   WideNumber(counts.before) + L"、先のオブジェクトで数えた " +
+                                   WideNumber(counts.earlier) + L"、範囲外 ";
+            std::wstring where = L" レイヤー " + WideNumber(object.layer + 1) + L"、開始フレーム " +
+                                 WideNumber(object.first + 1) + L": " + Wide(files[object.video]) + L".txt";
+            const std::wstring& line = scene.log[n];
+            EXPECT_EQ(line.substr(0, counted.size()), counted) << "object " << n;
+            EXPECT_TRUE(line.ends_with(where)) << "object " << n << ": " << line;
+        }
+    }
+}
+
 TEST_F(Scene, TheFocusedObjectIsLeftAloneWhenThereIsASelection)
 {
     scene.objects = {{0, 0, 29, true, Video("selected.ts", "1\n")}, {1, 0, 29, true, Video("focused.ts", "2\n")}};
@@ -1223,6 +1269,7 @@ TEST(ResultLostText, SaysWhatIsTrueWithoutAllocating)
     const Case cases[] = {
         {"refused", true, 0, Text::Refused},
         {"marked", false, 3, Text::ResultLostMarked},
+        {"one marked", false, 1, Text::ResultLostMarked},
         {"marked nothing", false, 0, Text::ResultLostNothing},
     };
     for (const Case& c : cases) {

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "counting_cases.h"
 #include "distinct_status.h"
 #include "exedit_command.h"
 #include "auf_texts.h"
@@ -269,6 +272,62 @@ const Case cases[] = {
      "新しく付けたマークはありません。\n\nレイヤー 4、開始フレーム 201: {dir}/b.ts\n"
      "このオブジェクトはスキップしました。レイヤー ?、開始フレーム ? の時間制御のデータが、このプラグインの"
      "知っている拡張編集 0.92 の形と違うため、この動画にかかるかどうか決められません。"},
+    {"a 時間制御 whose record is odd, over frames ending just before the video's",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(2, 10, 99, t.Clip("a.ts", "3\n")));
+         t.exedit.Record(t.exedit.Add(FakeExEditControl{1, 0, 9, 1, true})).layer_again = 3;
+     },
+     {13},
+     ""},
+    {"a 時間制御 whose record is odd, starting on the video's last frame",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(2, 10, 99, t.Clip("a.ts", "3\n")));
+         t.exedit.Record(t.exedit.Add(FakeExEditControl{1, 99, 120, 1, true})).layer_again = 3;
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 3、開始フレーム 11: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。レイヤー 2、開始フレーム 100 の時間制御のデータが、このプラグインの"
+     "知っている拡張編集 0.92 の形と違うため、この動画にかかるかどうか決められません。"},
+    {"a 時間制御 with mid-points named by its object's start, not its section's",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(1, 60, 99, t.Clip("a.ts", "3\n")));
+         int leader = t.exedit.Add(FakeExEditControl{0, 20, 49, 0, true});
+         int section = t.exedit.Add(FakeExEditControl{0, 50, 99, 0, true});
+         t.exedit.Record(leader).index_midpt_leader = leader;
+         t.exedit.Record(section).index_midpt_leader = leader;
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 2、開始フレーム 61: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。レイヤー 1、開始フレーム 21 の時間制御がこの動画にかかっているため、"
+     "動画のフレームがどこに映るか決められません。動画を時間制御の届かない所（対象レイヤー数より下のレイヤーか、"
+     "時間制御のフレームの外）に置いてください。"},
+    {"a 時間制御 in the video's second filter slot",
+     [](Timeline& t) {
+         int video = t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
+         t.exedit.Record(video).filter[1].id = exedit::timeControlFilterId;
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。オブジェクトに時間制御のフィルタが付いています。"},
+    {"a 時間制御 in the video's last filter slot",
+     [](Timeline& t) {
+         EXEDIT_OBJECT& record = t.exedit.Record(t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList))));
+         for (int n = 2; n < exedit::objectFilters - 1; ++n) {
+             record.filter[n] = record.filter[1];
+         }
+         record.filter[exedit::objectFilters - 1].id = exedit::timeControlFilterId;
+     },
+     {},
+     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "このオブジェクトはスキップしました。オブジェクトに時間制御のフィルタが付いています。"},
+    {"a module named as ExEdit's but for its first letter",
+     [](Timeline& t) {
+         t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
+         t.exedit.modulePath = L"C:\\AviUtl\\Plugins\\fxedit.auf";
+     },
+     {},
+     "拡張編集が読み込まれていません。拡張編集 0.92 を入れて AviUtl を起動し直してから、もう一度実行して"
+     "ください。マークは付けていません。"},
     {"mid-points whose leader is out of the table are told once",
      [](Timeline& t) {
          int leader = t.exedit.AddSections(t.Video(0, 10, 99, t.Clip("a.ts", plainList)), {40, 70});
@@ -648,6 +707,47 @@ TEST(ExEditCommand, Timelines)
     }
 }
 
+// The counting rule both commands keep: each object's counts in the box,
+// and the run's new marks on its first line.
+TEST(ExEditCommand, CountsEachFrameOnceForTheFirstObjectThatShowsIt)
+{
+    for (const CountingCase& c : CountingCases()) {
+        SCOPED_TRACE(c.name);
+        Timeline t;
+        std::map<std::string, std::string> paths;
+        for (const auto& [video, list] : c.lists) {
+            paths[video] = t.Clip(video, list);
+        }
+        for (int frame : c.markedBefore) {
+            t.host.frames[static_cast<size_t>(frame)].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+        }
+        for (const CountingObject& object : c.objects) {
+            FakeExEditVideo video = t.Video(object.layer, object.first, object.last, paths[object.video]);
+            video.position = object.shift + 1;
+            t.exedit.Add(video);
+        }
+        t.Run();
+        std::string box = t.Box();
+        EXPECT_EQ(box.substr(0, box.find('\n')), std::to_string(c.marked) + " フレームにマークを付けました。");
+        for (size_t n = 0; n < c.objects.size(); ++n) {
+            const CountingObject& object = c.objects[n];
+            const CountingCounts& counts = c.counts[n];
+            std::string block = "レイヤー " + std::to_string(object.layer + 1) + "、開始フレーム " +
+                                std::to_string(object.first + 1) + ": " + paths[object.video] + "\n" +
+                                std::to_string(counts.now) + " フレームにマークを付けました（前からマークのあったフレーム: " +
+                                std::to_string(counts.before) + "）。";
+            if (counts.earlier > 0) {
+                block += "\n" + std::to_string(counts.earlier) +
+                         " フレームは、同じフレームを映す先のオブジェクト（上のレイヤー、同じレイヤーでは左）のほうで数えました。";
+            }
+            size_t at = box.find(block);
+            ASSERT_NE(at, std::string::npos) << "object " << n << ": " << box;
+            EXPECT_TRUE(at + block.size() == box.size() || box.compare(at + block.size(), 2, "\n\n") == 0)
+                << "object " << n << ": " << box;
+        }
+    }
+}
+
 // The box of a run that marks, whole.
 TEST(ExEditCommand, BoxOfARunThatMarks)
 {
@@ -829,6 +929,17 @@ TEST(ExEditCommand, UnexpectedMemory)
              t.exedit.Poke(uint64_t{t.exedit.filtersStart} + 64, '\0');
          },
          unexpected},
+        {"filter 0's name 動画ファイル but for its last byte",
+         [](Timeline& t, int) {
+             t.exedit.Poke(uint64_t{t.exedit.filtersStart} + 64 + std::strlen(exedit::videoFilterName) - 1, 'x');
+         },
+         unexpected},
+        {"filter 93's name 時間制御 but for its last byte",
+         [](Timeline& t, int) {
+             t.exedit.Poke(uint64_t{t.exedit.filtersStart} + 256 + 64 + std::strlen(exedit::timeControlFilterName) - 1,
+                           'x');
+         },
+         unexpected},
         {"filter 93 is nowhere",
          [](Timeline& t, int) {
              t.exedit.Poke(uint64_t{t.exedit.base} + exedit::filterTableAt + 4 * 93, uint32_t{0x7F000000});
@@ -906,6 +1017,24 @@ TEST(ExEditCommand, UnexpectedMemory)
     }
 }
 
+// A timeline of as many records as the command reads, the last a video:
+// the records before it zeros, none in use, at no cost to the fake.
+TEST(ExEditCommand, ATimelineOfTheMostRecordsRead)
+{
+    Timeline t;
+    const EXEDIT_OBJECT video = t.exedit.Record(t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList))));
+    const uint32_t table = 0x50000000;
+    const uint32_t last = table + static_cast<uint32_t>(exedit::maxRecords - 1) * sizeof(EXEDIT_OBJECT);
+    t.exedit.zeros[table] = last - table;
+    auto bytes = reinterpret_cast<const unsigned char*>(&video);
+    t.exedit.regions[last].assign(bytes, bytes + sizeof video);
+    t.exedit.Poke(uint64_t{t.exedit.base} + exedit::objectCapacityAt, int32_t{exedit::maxRecords});
+    t.exedit.Poke(uint64_t{t.exedit.base} + exedit::objectCountAt, int32_t{exedit::maxRecords});
+    t.exedit.Poke(uint64_t{t.exedit.base} + exedit::objectTableAt, table);
+    t.Run();
+    EXPECT_TRUE(t.OnlyMarked({5, 50, 99})) << t.Box();
+}
+
 // A control whose range cannot be read may reach the video.
 TEST(ExEditCommand, ControlRangeUnreadableReaches)
 {
@@ -920,52 +1049,79 @@ TEST(ExEditCommand, ControlRangeUnreadableReaches)
 
 // Memory running out at any allocation: no crash, no leak, no list left
 // open, only listed frames marked, and a box that says what is true: the
-// command stopped partway, or, once every mark is set, only its report was
-// lost.
+// command stopped partway, or, once the run is over, only its report was
+// lost, with whether it marked any frame.
 TEST(ExEditCommand, OutOfMemoryAtEveryAllocation)
 {
     const std::string stopped = "メモリが足りないため、コマンドを途中で止めました。それまでに付けたマークは残っています。";
-    const std::string reportLost = "マークはすべて付けましたが、メモリが足りないため結果を表示できません。";
-    const std::set<int> all = {5, 60, 7};
-    bool completed = false;
-    long firstReportLost = -1;
-    for (long successes = 0; !completed && successes < 10000; ++successes) {
-        SCOPED_TRACE(successes);
-        Timeline t;
-        std::string a = t.Clip("a.ts", "5\n60\n");
-        t.exedit.Add(t.Video(0, 0, 49, a));
-        FakeExEditVideo second = t.Video(0, 50, 99, a);
-        second.position = 51;
-        t.exedit.Add(second);
-        t.exedit.Add(t.Video(1, 0, 99, t.Clip("b.ts", "7\n")));
-        t.exedit.Add(t.Video(2, 0, 99, t.Clip("c.ts", nullptr)));
-        size_t openBefore = OpenFiles();
-        {
-            FailingAllocations failing(successes);
-            t.Run();
-            completed = !failing.Failed();
-        }
-        EXPECT_EQ(OpenFiles(), openBefore);
-        std::set<int> marked = t.Marked();
-        EXPECT_TRUE(std::includes(all.begin(), all.end(), marked.begin(), marked.end()));
-        EXPECT_TRUE(t.OnlyMarked(marked));
-        ASSERT_EQ(t.host.boxes.size(), 1u);
-        if (completed) {
-            EXPECT_TRUE(t.OnlyMarked(all));
-            EXPECT_NE(t.Box().find("動画と同じフォルダにフレームリストがありません。"), std::string::npos);
-        } else if (t.Box() == reportLost) {
-            EXPECT_EQ(marked, all);
-            if (firstReportLost < 0) {
-                firstReportLost = successes;
+    const std::string marked = "マークはすべて付けましたが、メモリが足りないため結果を表示できません。";
+    const std::string nothing = "マークは付けていません。メモリが足りないため理由を表示できません。";
+    struct Fixture {
+        const char* name;
+        std::function<void(Timeline&)> lay;
+        std::set<int> marks;  // once the run is over
+        const std::string& reportLost;
+    };
+    const Fixture fixtures[] = {
+        {"two lists, three objects, one list missing",
+         [](Timeline& t) {
+             std::string a = t.Clip("a.ts", "5\n60\n");
+             t.exedit.Add(t.Video(0, 0, 49, a));
+             FakeExEditVideo second = t.Video(0, 50, 99, a);
+             second.position = 51;
+             t.exedit.Add(second);
+             t.exedit.Add(t.Video(1, 0, 99, t.Clip("b.ts", "7\n")));
+             t.exedit.Add(t.Video(2, 0, 99, t.Clip("c.ts", nullptr)));
+         },
+         {5, 60, 7},
+         marked},
+        {"one mark", [](Timeline& t) { t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", "5\n"))); }, {5}, marked},
+        {"nothing new",
+         [](Timeline& t) {
+             t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", "5\n")));
+             t.host.frames[5].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+         },
+         {},
+         nothing},
+    };
+    for (const Fixture& fixture : fixtures) {
+        SCOPED_TRACE(fixture.name);
+        bool completed = false;
+        long firstReportLost = -1;
+        for (long successes = 0; !completed && successes < 10000; ++successes) {
+            SCOPED_TRACE(successes);
+            Timeline t;
+            fixture.lay(t);
+            const std::set<int> before = t.Marked();
+            std::set<int> all = before;
+            all.insert(fixture.marks.begin(), fixture.marks.end());
+            size_t openBefore = OpenFiles();
+            {
+                FailingAllocations failing(successes);
+                t.Run();
+                completed = !failing.Failed();
             }
-        } else {
-            EXPECT_EQ(t.Box(), stopped);
-            // Once the run is over, a later failure can only lose the report.
-            EXPECT_LT(firstReportLost, 0) << "stopped after the report was lost at " << firstReportLost;
+            EXPECT_EQ(OpenFiles(), openBefore);
+            std::set<int> now = t.Marked();
+            EXPECT_TRUE(std::includes(all.begin(), all.end(), now.begin(), now.end()));
+            EXPECT_TRUE(t.OnlyMarked(now));
+            ASSERT_EQ(t.host.boxes.size(), 1u);
+            if (completed) {
+                EXPECT_EQ(now, all);
+            } else if (t.Box() == fixture.reportLost) {
+                EXPECT_EQ(now, all);
+                if (firstReportLost < 0) {
+                    firstReportLost = successes;
+                }
+            } else {
+                EXPECT_EQ(t.Box(), stopped);
+                // Once the run is over, a later failure can only lose the report.
+                EXPECT_LT(firstReportLost, 0) << "stopped after the report was lost at " << firstReportLost;
+            }
         }
+        EXPECT_TRUE(completed);
+        EXPECT_GE(firstReportLost, 0) << "no run lost only its report";
     }
-    EXPECT_TRUE(completed);
-    EXPECT_GE(firstReportLost, 0) << "no run lost only its report";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "exedit_memory.h"
 
@@ -19,6 +20,11 @@ bool ReadEditorMemory(uint64_t address, void* out, size_t size)
 {
     if (current == nullptr || address == 0 || address > UINT32_MAX) {
         return false;
+    }
+    auto zeros = current->zeros.upper_bound(static_cast<uint32_t>(address));
+    if (zeros != current->zeros.begin() && address + size <= uint64_t{(--zeros)->first} + zeros->second) {
+        std::memset(out, 0, size);
+        return true;
     }
     auto region = current->regions.upper_bound(static_cast<uint32_t>(address));
     if (region == current->regions.begin()) {

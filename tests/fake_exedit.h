@@ -99,6 +99,9 @@ struct FakeExEdit {
 
     // The memory, by region: start address to bytes.
     std::map<uint32_t, std::vector<unsigned char>> regions;
+    // Memory that reads as zeros, start address to size, where no region
+    // lies: a table far longer than its records, at no cost (native only).
+    std::map<uint32_t, uint32_t> zeros;
     const int capacity;
     // Where the module, the object table, the extra data and the filters are.
     uint32_t base;
