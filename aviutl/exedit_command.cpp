@@ -20,10 +20,22 @@ struct Outcome {
     const ExEditObject* object;
     ClipPlacement placement;
     ShownFrames shown{0, -1, 0};  // once placed: the clip frames it shows inside the edit
+    size_t clip = 0;              // once placed: which of the run's clips it plays
     ListOpen open = ListOpen::Opened;
     bool readFailed = false;
-    size_t reading = 0;  // once its list is read: which of the run's readings
     MarkCounts counts;
+};
+
+// A clip the placed objects play. Its list is read once, at the first of
+// them in timeline order, and let go after the last, so that the lists of
+// clips apart on the timeline are not held at once.
+struct Clip {
+    const std::string* path;
+    std::vector<ShownFrames> shown;  // each object's that plays it, in timeline order
+    size_t unmarked = 0;             // objects yet to mark
+    bool opened = false;
+    ListOpen open = ListOpen::Opened;
+    ListedFrames listed;
 };
 
 struct Report {
@@ -32,42 +44,30 @@ struct Report {
     std::vector<ExEditObject> objects;
     std::vector<Outcome> outcomes;
     FrameRate rate{0, 0};  // the edit's
-    std::vector<ListedFrames> readings;  // each clip's list, read once
+    std::vector<Clip> clips;
     MarkRun run;
 };
 
-// Reads each clip's list once, for the objects placed that play it.
-void ReadClipLists(std::vector<Outcome*> placed, std::vector<ListedFrames>* readings)
+// The clips the placed objects play, each object told its own.
+void GatherClips(std::vector<Outcome*> placed, std::vector<Clip>* clips)
 {
     std::stable_sort(placed.begin(), placed.end(), [](const Outcome* a, const Outcome* b) {
         return a->object->clip.path < b->object->clip.path;
     });
-    std::vector<ShownFrames> shown;
-    for (size_t begin = 0; begin < placed.size();) {
-        const std::string& path = placed[begin]->object->clip.path;
-        size_t end = begin;
-        shown.clear();
-        for (; end < placed.size() && placed[end]->object->clip.path == path; ++end) {
-            shown.push_back(placed[end]->shown);
+    for (size_t n = 0; n < placed.size(); ++n) {
+        const std::string& path = placed[n]->object->clip.path;
+        if (n == 0 || path != *clips->back().path) {
+            clips->push_back({&path, {}, 0, false, ListOpen::Opened, {}});
         }
-        ListFile file;
-        ListOpen open = ListFileOpenAnsi(ListPathOf(path).c_str(), &file);
-        if (open == ListOpen::Opened) {
-            ReadListedFrames(std::move(file), shown, &readings->emplace_back());
-        }
-        for (size_t n = begin; n < end; ++n) {
-            placed[n]->open = open;
-            if (open == ListOpen::Opened) {
-                placed[n]->reading = readings->size() - 1;
-                placed[n]->readFailed = readings->back().readFailed;
-            }
-        }
-        begin = end;
+        Clip& clip = clips->back();
+        clip.shown.push_back(placed[n]->shown);
+        ++clip.unmarked;
+        placed[n]->clip = clips->size() - 1;
     }
 }
 
-// Marks the listed frames each object shows, in timeline order.
-void MarkObjects(EXFUNC* exfunc, void* editp, const std::vector<ListedFrames>& readings, Report* report)
+// Marks the listed frames each placed object shows, in timeline order.
+void MarkObjects(EXFUNC* exfunc, void* editp, Report* report)
 {
     // Taken once, so that the loop keeps them in registers.
     auto* getStatus = exfunc->get_frame_status;
@@ -86,8 +86,25 @@ void MarkObjects(EXFUNC* exfunc, void* editp, const std::vector<ListedFrames>& r
         return FrameMarked::Now;
     };
     for (Outcome& outcome : report->outcomes) {
-        if (outcome.placement.skip == ClipSkip::None && outcome.open == ListOpen::Opened) {
-            report->run.MarkListed(readings[outcome.reading], outcome.shown, mark, &outcome.counts);
+        if (outcome.placement.skip != ClipSkip::None) {
+            continue;
+        }
+        Clip& clip = report->clips[outcome.clip];
+        if (!clip.opened) {
+            clip.opened = true;
+            ListFile file;
+            clip.open = ListFileOpenAnsi(ListPathOf(*clip.path).c_str(), &file);
+            if (clip.open == ListOpen::Opened) {
+                ReadListedFrames(std::move(file), clip.shown, &clip.listed);
+            }
+        }
+        outcome.open = clip.open;
+        if (clip.open == ListOpen::Opened) {
+            outcome.readFailed = clip.listed.readFailed;
+            report->run.MarkListed(clip.listed, outcome.shown, mark, &outcome.counts);
+        }
+        if (--clip.unmarked == 0) {
+            clip.listed = ListedFrames{};
         }
     }
 }
@@ -128,7 +145,7 @@ void Run(FILTER* fp, void* editp, Report* report)
     }
     for (const ExEditObject& object : report->objects) {
         if (object.kind == ObjectKind::Video) {
-            report->outcomes.push_back({&object, PlaceClip(object, report->objects, rate), {0, -1, 0}, ListOpen::Opened, false, 0, {}});
+            report->outcomes.push_back({&object, PlaceClip(object, report->objects, rate), {0, -1, 0}, 0, ListOpen::Opened, false, {}});
         }
     }
     if (report->outcomes.empty()) {
@@ -149,8 +166,8 @@ void Run(FILTER* fp, void* editp, Report* report)
         }
     }
     report->run.Cover(shown);
-    ReadClipLists(std::move(placed), &report->readings);
-    MarkObjects(exfunc, editp, report->readings, report);
+    GatherClips(std::move(placed), &report->clips);
+    MarkObjects(exfunc, editp, report);
 }
 
 std::string Number(int64_t value)

@@ -93,9 +93,6 @@ struct Pass {
     const HostTables& host;
     CommandReport* report;
     MarkRun run;
-    // The frames the host's mark list named as the run began, over those
-    // where the objects placed may set a mark.
-    TimelineFrames listedBefore;
 };
 
 void Log(LOG_HANDLE* logger, bool problem, const wchar_t* message)
@@ -293,13 +290,12 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
     const bool memos = !list.memos.empty();
     auto* setMark = edit->set_mark_frame;
     auto* getMemo = edit->get_mark_frame_memo;
-    const TimelineFrames& listedBefore = pass.listedBefore;
     MarkCounts marks;
     pass.run.MarkListed(
         list.listed, shown,
         [&](int64_t timelineFrame, int64_t bit) {
             auto frame = static_cast<int>(timelineFrame);
-            if (listedBefore.Has(timelineFrame) || ShowsMark(getMemo(frame))) {
+            if (ShowsMark(getMemo(frame))) {
                 return FrameMarked::Before;
             }
             if (memos) {
@@ -402,11 +398,8 @@ void MarkAll(Pass& pass, CommandScope scope)
         }
     }
     pass.run.Cover(shown);
-    pass.listedBefore.Cover(shown);
     for (int frame : listed) {
-        if (pass.listedBefore.Covers(frame)) {
-            pass.listedBefore.Set(frame);
-        }
+        pass.run.MarkedBefore(frame);
     }
     std::vector<int>().swap(listed);
     for (Visit& visit : visits) {
@@ -446,7 +439,7 @@ void EditCallback(void* param, EDIT_SECTION* edit) noexcept
 
 void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope scope, CommandReport* report) noexcept
 {
-    Pass pass{edit, host, report, {}, {}};
+    Pass pass{edit, host, report, {}};
     try {
         MarkAll(pass, scope);
     } catch (...) {

@@ -57,9 +57,7 @@ struct ListedFrames {
         if (shown.high < shown.low) {
             return;
         }
-        // An object's frames are whole stretches, each shown, so their bits
-        // run on from the first's.
-        auto first = static_cast<uint64_t>(bitAt[StretchAt(shown.low)]);
+        auto first = static_cast<uint64_t>(FirstBit(shown));
         uint64_t last = first + static_cast<uint64_t>(shown.high - shown.low);
         for (uint64_t word = first / 64; word <= last / 64; ++word) {
             uint64_t rest = bits[static_cast<size_t>(word)];
@@ -75,6 +73,10 @@ struct ListedFrames {
             }
         }
     }
+
+    // The bit of shown's first frame. An object's frames are whole
+    // stretches, each shown, so their bits run on from the first's.
+    int64_t FirstBit(const ShownFrames& shown) const { return bitAt[StretchAt(shown.low)]; }
 
     // The entries read that land in shown, repeats included.
     int64_t EntriesIn(const ShownFrames& shown) const;

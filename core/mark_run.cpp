@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void TimelineFrames::Cover(const std::vector<ShownFrames>& shown)
+void MarkRun::Cover(const std::vector<ShownFrames>& shown)
 {
     int64_t low = INT64_MAX;
     int64_t high = INT64_MIN;
@@ -12,12 +12,13 @@ void TimelineFrames::Cover(const std::vector<ShownFrames>& shown)
             high = std::max(high, each.high + each.offset);
         }
     }
-    bits.clear();
+    counted.clear();
+    before.clear();
     first = 0;
     last = -1;
     if (low <= high) {
         first = low;
         last = high;
-        bits.assign(static_cast<size_t>((high - low) / 64 + 1), 0);
+        counted.assign(static_cast<size_t>((high - low) / 64 + 1), 0);
     }
 }

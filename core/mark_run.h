@@ -26,67 +26,46 @@ struct MarkCounts {
     int64_t earlier = 0;  // counted for an object before
 };
 
-// Timeline frames as bits, over those where the objects' listed frames can
-// land.
-struct TimelineFrames {
-    // Bits for every frame the shown frames land on, each clear. Allocates.
+struct MarkRun {
+    // Readies the run for objects that show these frames, none counted yet.
+    // Allocates.
     void Cover(const std::vector<ShownFrames>& shown);
 
-    bool Covers(int64_t frame) const { return frame >= first && frame <= last; }
-
-    // These take a frame it covers.
-    bool Has(int64_t frame) const
+    // A timeline frame the editor listed as marked when the run began: it is
+    // counted as marked before without asking the editor again. One no
+    // object can show is passed over.
+    // Allocates at the first.
+    void MarkedBefore(int64_t frame)
     {
-        auto at = static_cast<uint64_t>(frame - first);
-        return (bits[static_cast<size_t>(at / 64)] >> (at % 64) & 1) != 0;
+        if (frame >= first && frame <= last) {
+            if (before.empty()) {
+                before.assign(counted.size(), 0);
+            }
+            auto at = static_cast<uint64_t>(frame - first);
+            before[at / 64] |= uint64_t{1} << (at % 64);
+        }
     }
-    void Set(int64_t frame)
-    {
-        auto at = static_cast<uint64_t>(frame - first);
-        bits[static_cast<size_t>(at / 64)] |= uint64_t{1} << (at % 64);
-    }
-
-    int64_t first = 0;  // covered: [first, last], none where last < first
-    int64_t last = -1;
-    std::vector<uint64_t> bits;
-};
-
-struct MarkRun {
-    // Readies the run for objects that show these frames. Allocates.
-    void Cover(const std::vector<ShownFrames>& shown) { counted.Cover(shown); }
 
     // Asks mark(timeline frame, the video frame's bit in listed) for each
-    // listed frame of shown the run has not counted yet, ascending, and
-    // counts every listed frame of shown into *object and the run's total.
-    // shown is one the list was read for, among those covered. Where mark
-    // throws, the frames before are counted all the same.
+    // listed frame of shown the run has not counted yet, and not listed as
+    // marked before, ascending; counts every listed frame of shown into
+    // *object and the run's total. shown is one the list was read for, among
+    // those covered. Where mark throws, the frames before are counted all
+    // the same.
     template <typename Mark>
     void MarkListed(const ListedFrames& listed, const ShownFrames& shown, Mark mark, MarkCounts* object)
     {
         Tally tally{{}, object, &total};
-        MarkCounts& counts = tally.counts;
-        TimelineFrames& seen = counted;
-        listed.ForEachListed(shown, [&](int64_t videoFrame, int64_t bit) {
-            int64_t frame = videoFrame + shown.offset;
-            if (seen.Has(frame)) {
-                ++counts.earlier;
-                return;
-            }
-            switch (mark(frame, bit)) {
-            case FrameMarked::Now:
-                ++counts.now;
-                break;
-            case FrameMarked::Before:
-                ++counts.before;
-                break;
-            case FrameMarked::Unknown:
-                return;
-            }
-            seen.Set(frame);
-        });
+        if (shown.high < shown.low) {
+            return;
+        }
+        if (before.empty()) {
+            MarkEach<false>(listed, shown, mark, &tally.counts);
+        } else {
+            MarkEach<true>(listed, shown, mark, &tally.counts);
+        }
     }
 
-    TimelineFrames counted;  // the frames counted so far
     MarkCounts total;
 
 private:
@@ -104,4 +83,50 @@ private:
             }
         }
     };
+
+    // The loop, built apart for a run with frames listed as marked before,
+    // so that one without tests nothing more for them.
+    template <bool anyBefore, typename Mark>
+    void MarkEach(const ListedFrames& listed, const ShownFrames& shown, Mark& mark, MarkCounts* counts)
+    {
+        // An object's frames have bits in a row: each frame and its place
+        // here are the bit's plus a constant, kept in a register across the
+        // editor's calls.
+        uint64_t* const words = counted.data();
+        const uint64_t* const listedBefore = before.data();
+        const int64_t frameOfBit = shown.low + shown.offset - listed.FirstBit(shown);
+        const int64_t placeOfBit = frameOfBit - first;
+        listed.ForEachListed(shown, [&](int64_t, int64_t bit) {
+            auto at = static_cast<uint64_t>(bit + placeOfBit);
+            uint64_t& word = words[at / 64];
+            const uint64_t mask = uint64_t{1} << (at % 64);
+            if ((word & mask) != 0) {
+                ++counts->earlier;
+                return;
+            }
+            if (anyBefore && (listedBefore[at / 64] & mask) != 0) {
+                ++counts->before;
+            } else {
+                switch (mark(bit + frameOfBit, bit)) {
+                case FrameMarked::Now:
+                    ++counts->now;
+                    break;
+                case FrameMarked::Before:
+                    ++counts->before;
+                    break;
+                case FrameMarked::Unknown:
+                    return;
+                }
+            }
+            word |= mask;
+        });
+    }
+
+    // A bit a frame over the frames covered, [first, last], for those the
+    // run has counted, and for those listed as marked before it, where any
+    // is.
+    int64_t first = 0;
+    int64_t last = -1;
+    std::vector<uint64_t> counted;
+    std::vector<uint64_t> before;
 };
