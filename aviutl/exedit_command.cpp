@@ -20,7 +20,8 @@ struct Outcome {
     const ExEditObject* object;
     ClipPlacement placement;
     ShownFrames shown{0, -1, 0};  // once placed: the clip frames it shows inside the edit
-    size_t clip = 0;              // once placed: which of the run's clips it plays
+    size_t clip = 0;              // once placed: which of the run's clips it plays,
+    size_t inClip = 0;            // and which of the clip's objects it is
     ListOpen open = ListOpen::Opened;
     bool readFailed = false;
     MarkCounts counts;
@@ -60,6 +61,7 @@ void GatherClips(std::vector<Outcome*> placed, std::vector<Clip>* clips)
             clips->push_back({&path, {}, 0, false, ListOpen::Opened, {}});
         }
         Clip& clip = clips->back();
+        placed[n]->inClip = clip.shown.size();
         clip.shown.push_back(placed[n]->shown);
         ++clip.unmarked;
         placed[n]->clip = clips->size() - 1;
@@ -101,7 +103,7 @@ void MarkObjects(EXFUNC* exfunc, void* editp, Report* report)
         outcome.open = clip.open;
         if (clip.open == ListOpen::Opened) {
             outcome.readFailed = clip.listed.readFailed;
-            report->run.MarkListed(clip.listed, outcome.shown, mark, &outcome.counts);
+            report->run.MarkListed(clip.listed, outcome.inClip, mark, &outcome.counts);
         }
         if (--clip.unmarked == 0) {
             clip.listed = ListedFrames{};
@@ -145,7 +147,7 @@ void Run(FILTER* fp, void* editp, Report* report)
     }
     for (const ExEditObject& object : report->objects) {
         if (object.kind == ObjectKind::Video) {
-            report->outcomes.push_back({&object, PlaceClip(object, report->objects, rate), {0, -1, 0}, 0, ListOpen::Opened, false, {}});
+            report->outcomes.push_back({&object, PlaceClip(object, report->objects, rate), {0, -1, 0}, 0, 0, ListOpen::Opened, false, {}});
         }
     }
     if (report->outcomes.empty()) {

@@ -51,7 +51,7 @@ enum class ClipSkip : unsigned char {
 struct ClipPlacement {
     ClipSkip skip;
     // When skip is None: clip frame f lands on first + f - shift, for f from
-    // 0 to the clip's frames - 1 (EntriesLanding).
+    // 0 to the clip's frames - 1 (LandingRange).
     int64_t shift;
     // When skip is TimeControlAbove or TimeControlUnexpected: the control
     // that reaches it.

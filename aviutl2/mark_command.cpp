@@ -285,14 +285,13 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
         return;
     }
     const VideoList& list = readings.lists[visit.list];
-    const ShownFrames& shown = list.shown[visit.object];
     std::wstring memo;
     const bool memos = !list.memos.empty();
     auto* setMark = edit->set_mark_frame;
     auto* getMemo = edit->get_mark_frame_memo;
     MarkCounts marks;
     pass.run.MarkListed(
-        list.listed, shown,
+        list.listed, visit.object,
         [&](int64_t timelineFrame, int64_t bit) {
             auto frame = static_cast<int>(timelineFrame);
             if (ShowsMark(getMemo(frame))) {
@@ -310,7 +309,7 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
                               {{L"marked", WideNumber(marks.now)},
                                {L"already", WideNumber(marks.before)},
                                {L"earlier", WideNumber(marks.earlier)},
-                               {L"outside", WideNumber(list.listed.entries - list.listed.EntriesIn(shown))},
+                               {L"outside", WideNumber(list.listed.entries - list.listed.EntriesIn(visit.object))},
                                {L"video_rate", visit.videoRate},
                                {L"scene_rate", visit.sceneRate}});
     bool readFailed = list.listed.readFailed;
@@ -394,7 +393,7 @@ void MarkAll(Pass& pass, CommandScope scope)
     std::vector<ShownFrames> shown;
     for (const Visit& visit : visits) {
         if (!visit.skipped && visit.open == ListOpen::Opened) {
-            shown.push_back(readings.lists[visit.list].shown[visit.object]);
+            shown.push_back(readings.lists[visit.list].listed.objects[visit.object]);
         }
     }
     pass.run.Cover(shown);

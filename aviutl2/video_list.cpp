@@ -112,9 +112,8 @@ bool MarkSaysEncoding(const FrameListReader& reader)
     return reader.Utf16() || reader.Utf8Mark();
 }
 
-void TakeMemo(void* context, int32_t, int64_t bit, const FrameListMemo& memo, const FrameListReader& reader)
+void TakeMemo(MemoReading& read, int64_t bit, const FrameListMemo& memo, const FrameListReader& reader)
 {
-    MemoReading& read = *static_cast<MemoReading*>(context);
     if (MarkSaysEncoding(reader)) {
         if (bit >= 0) {
             KeepMemo(read.list, bit, memo, reader.Utf16() ? MemoEncoding::Utf16 : MemoEncoding::Utf8,
@@ -152,11 +151,15 @@ MemoStore::Kept MemoStore::Store(const unsigned char* bytes, size_t size, bool c
 void ReadVideoList(ListFile file, const std::vector<ListTarget>& targets, VideoList* list)
 {
     *list = VideoList{};
+    std::vector<ShownFrames> shown;
     for (const ListTarget& target : targets) {
-        list->shown.push_back(ShownByObject(target.span.start, target.span.end, target.shift, target.videoFrames));
+        shown.push_back(ShownByObject(target.span.start, target.span.end, target.shift, target.videoFrames));
     }
     MemoReading reading{*list};
-    ReadListedFramesWithMemos(std::move(file), list->shown, TakeMemo, &reading, &list->listed);
+    ReadListedFrames(std::move(file), shown, &list->listed,
+                     [&](int32_t, int64_t bit, const FrameListMemo& memo, const FrameListReader& reader) {
+                         TakeMemo(reading, bit, memo, reader);
+                     });
     const ListedFrames& listed = list->listed;
     list->encoding = listed.utf16                       ? MemoEncoding::Utf16
                      : listed.utf8Mark || reading.allUtf8 ? MemoEncoding::Utf8

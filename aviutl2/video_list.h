@@ -50,8 +50,7 @@ enum class Decoding : unsigned char {
 // One video's list, read once for the objects that play the video: which
 // listed frames each shows, and the memos of the frames they show.
 struct VideoList {
-    ListedFrames listed;
-    std::vector<ShownFrames> shown;  // each object's, in the order given
+    ListedFrames listed;  // its objects in the order given
     MemoEncoding encoding = MemoEncoding::Utf8;
 
     // A video frame's memo under each decoding, where have holds its bit.

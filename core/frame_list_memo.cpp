@@ -62,6 +62,36 @@ const unsigned char* LineRunEnd(const unsigned char* p, const unsigned char* end
     return p;
 }
 
+// Where the run of whole UTF-16 code units from p stops: at the first LF, CR
+// or Ctrl+Z unit, or where fewer than two bytes are left. Eight units are
+// looked at together where SSE2 is there.
+const unsigned char* UnitRunEnd(const unsigned char* p, const unsigned char* end, bool bigEndian)
+{
+    auto stop = [](unsigned unit) { return unit == '\n' || unit == '\r' || unit == ctrlZ; };
+#if defined(__SSE2__)
+    // A unit read in the other order than it is written: compare swapped.
+    auto lane = [&](unsigned unit) {
+        return _mm_set1_epi16(static_cast<short>(bigEndian ? unit << 8 : unit));
+    };
+    const __m128i lf = lane('\n');
+    const __m128i cr = lane('\r');
+    const __m128i z = lane(ctrlZ);
+    while (end - p >= 16) {
+        __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr)),
+                                     _mm_cmpeq_epi16(units, z));
+        if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0) {
+            return p + std::countr_zero(found);
+        }
+        p += 16;
+    }
+#endif
+    while (end - p >= 2 && !stop(bigEndian ? unsigned{p[0]} << 8 | p[1] : p[0] | unsigned{p[1]} << 8)) {
+        p += 2;
+    }
+    return p;
+}
+
 // Reads the number at p when a line of bytes starts with one to seven digits
 // and something else follows them within eight bytes: the scanner is left
 // inside the number, as the digits a byte at a time would leave it, for the
@@ -171,7 +201,28 @@ size_t NumberAloneUnitLine(Encoding encoding, const unsigned char* p, const unsi
                             : scanner.encoding == Encoding::Utf16Le ? half | unsigned{byte} << 8
                                                                     : unsigned{half} << 8 | byte;
             Append(memo, unit, scanner.encoding == Encoding::Bytes ? 1 : 2);
-            if (scanner.encoding == Encoding::Bytes) {
+            if (scanner.encoding != Encoding::Bytes) {
+                // So for whole code units, each kept low byte first.
+                const unsigned char* from = buffer + position;
+                const unsigned char* to = UnitRunEnd(from, buffer + length, scanner.encoding == Encoding::Utf16Be);
+                if (to != from) {
+                    size_t room = FrameListMemo::capacity - memo->length;
+                    size_t run = static_cast<size_t>(to - from);
+                    size_t kept = run < room ? run : room;  // both even
+                    if (scanner.encoding == Encoding::Utf16Le) {
+                        std::memcpy(memo->bytes + memo->length, from, kept);
+                    } else {
+                        for (size_t n = 0; n < kept; n += 2) {
+                            memo->bytes[memo->length + n] = from[n + 1];
+                            memo->bytes[memo->length + n + 1] = from[n];
+                        }
+                    }
+                    memo->length += kept;
+                    memo->cut = memo->cut || run > kept;
+                    scanner.afterCr = false;
+                    position += run;
+                }
+            } else {
                 // The rest of the line up to its end changes nothing in the
                 // scanner but its note of a CR: taken at once.
                 const unsigned char* from = buffer + position;

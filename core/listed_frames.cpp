@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "listed_frames_reading.h"
 #include "timeline_rules.h"
 
 ShownFrames ShownByObject(int64_t start, int64_t end, int64_t shift, int64_t videoFrames)
 {
     int64_t low;
-    uint64_t width;
+    int64_t high;
     int64_t offset;
-    if (!EntriesLanding(start, end, shift, videoFrames, &low, &width, &offset)) {
+    if (!LandingRange(start, end, shift, videoFrames, &low, &high, &offset)) {
         return {0, -1, offset};
     }
-    return {low, low + static_cast<int64_t>(width), offset};
+    return {low, high, offset};
 }
 
 ShownFrames ShownWithin(ShownFrames shown, int64_t first, int64_t last)
@@ -24,35 +23,33 @@ ShownFrames ShownWithin(ShownFrames shown, int64_t first, int64_t last)
     return shown;
 }
 
-size_t ListedFrames::StretchAt(int64_t frame) const
+int64_t ListedFrames::EntriesIn(size_t object) const
 {
-    return static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), frame) - starts.begin());
-}
-
-int64_t ListedFrames::FramesShown() const
-{
-    int64_t shown = 0;
-    for (size_t k = 0; k < bitAt.size(); ++k) {
-        shown += bitAt[k] >= 0 ? starts[k + 1] - starts[k] : 0;
-    }
-    return shown;
-}
-
-int64_t ListedFrames::EntriesIn(const ShownFrames& shown) const
-{
+    const ShownFrames& shown = objects[object];
     if (shown.high < shown.low) {
         return 0;
     }
     int64_t in = 0;
-    for (size_t k = StretchAt(shown.low); k + 1 < starts.size() && starts[k] <= shown.high; ++k) {
+    for (size_t k = StretchOf(shown.low); k + 1 < starts.size() && starts[k] <= shown.high; ++k) {
         in += entriesIn[k];
     }
     return in;
 }
 
+namespace {
+
+// The stretch that starts at frame, one of starts.
+size_t StretchStarting(const std::vector<int64_t>& starts, int64_t frame)
+{
+    return static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), frame) - starts.begin());
+}
+
+}  // namespace
+
 void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* listed)
 {
     *listed = ListedFrames{};
+    listed->objects = objects;
     std::vector<int64_t>& starts = listed->starts;
     for (const ShownFrames& shown : objects) {
         if (shown.low <= shown.high) {
@@ -70,8 +67,8 @@ void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* 
     std::vector<int64_t> over(starts.size(), 0);
     for (const ShownFrames& shown : objects) {
         if (shown.low <= shown.high) {
-            ++over[listed->StretchAt(shown.low)];
-            --over[listed->StretchAt(shown.high + 1)];
+            ++over[StretchStarting(starts, shown.low)];
+            --over[StretchStarting(starts, shown.high + 1)];
         }
     }
     size_t stretches = starts.size() - 1;
@@ -87,13 +84,15 @@ void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* 
         }
     }
     listed->bits.assign(static_cast<size_t>((bitsUsed + 63) / 64), 0);
-}
-
-void ReadListedFrames(ListFile file, const std::vector<ShownFrames>& objects, ListedFrames* listed)
-{
-    PrepareListedFrames(objects, listed);
-    FrameListReader reader;
-    reader.Start(std::move(file));
-    ReadListedEntries(
-        reader, listed, [&](int32_t* entry) { return reader.Next(entry); }, [](int32_t, int64_t) {});
+    // Each block's stretch, in one walk along both.
+    auto blocks = static_cast<size_t>((starts.back() - 1 - starts.front()) / 64 + 1);
+    listed->stretchOfBlock.resize(blocks);
+    size_t k = 0;
+    for (size_t block = 0; block < blocks; ++block) {
+        int64_t frame = starts.front() + static_cast<int64_t>(block) * 64;
+        while (starts[k + 1] <= frame) {
+            ++k;
+        }
+        listed->stretchOfBlock[block] = static_cast<uint32_t>(k);
+    }
 }

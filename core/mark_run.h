@@ -47,22 +47,23 @@ struct MarkRun {
     }
 
     // Asks mark(timeline frame, the video frame's bit in listed) for each
-    // listed frame of shown the run has not counted yet, and not listed as
-    // marked before, ascending; counts every listed frame of shown into
-    // *object and the run's total. shown is one the list was read for, among
-    // those covered. Where mark throws, the frames before are counted all
-    // the same.
+    // listed frame of one of listed's objects that the run has not counted
+    // yet, nor has listed as marked before, ascending; counts every listed
+    // frame of the object into *counts and the run's total. The object's
+    // frames are among those covered. Where mark throws, the frames before
+    // are counted all the same.
     template <typename Mark>
-    void MarkListed(const ListedFrames& listed, const ShownFrames& shown, Mark mark, MarkCounts* object)
+    void MarkListed(const ListedFrames& listed, size_t object, Mark mark, MarkCounts* counts)
     {
-        Tally tally{{}, object, &total};
+        Tally tally{{}, counts, &total};
+        const ShownFrames& shown = listed.objects[object];
         if (shown.high < shown.low) {
             return;
         }
         if (before.empty()) {
-            MarkEach<false>(listed, shown, mark, &tally.counts);
+            MarkEach<false>(listed, object, mark, &tally.counts);
         } else {
-            MarkEach<true>(listed, shown, mark, &tally.counts);
+            MarkEach<true>(listed, object, mark, &tally.counts);
         }
     }
 
@@ -87,16 +88,17 @@ private:
     // The loop, built apart for a run with frames listed as marked before,
     // so that one without tests nothing more for them.
     template <bool anyBefore, typename Mark>
-    void MarkEach(const ListedFrames& listed, const ShownFrames& shown, Mark& mark, MarkCounts* counts)
+    void MarkEach(const ListedFrames& listed, size_t object, Mark& mark, MarkCounts* counts)
     {
+        const ShownFrames& shown = listed.objects[object];
         // An object's frames have bits in a row: each frame and its place
         // here are the bit's plus a constant, kept in a register across the
         // editor's calls.
         uint64_t* const words = counted.data();
         const uint64_t* const listedBefore = before.data();
-        const int64_t frameOfBit = shown.low + shown.offset - listed.FirstBit(shown);
+        const int64_t frameOfBit = shown.low + shown.offset - listed.FirstBit(object);
         const int64_t placeOfBit = frameOfBit - first;
-        listed.ForEachListed(shown, [&](int64_t, int64_t bit) {
+        listed.ForEachListed(object, [&](int64_t, int64_t bit) {
             auto at = static_cast<uint64_t>(bit + placeOfBit);
             uint64_t& word = words[at / 64];
             const uint64_t mask = uint64_t{1} << (at % 64);

@@ -31,23 +31,16 @@ constexpr bool RangeReaches(uint64_t range, int layersBelow)
 // timeline frames [start, end] that shows the video's frame shift on its
 // first frame and plays on one video frame per timeline frame: the entries
 // that land inside [start, end] and among the video's frames [0,
-// videoFrames) are [*low, *low + *width], each on entry + offset (start -
-// shift). False where none lands; *low is then past every int32 entry. The
-// sums are exact for every shift within +-2^62.
-constexpr bool EntriesLanding(int64_t start, int64_t end, int64_t shift, int64_t videoFrames, int64_t* low,
-                              uint64_t* width, int64_t* offset)
+// videoFrames) are [*low, *high], each on entry + *offset (start - shift).
+// False where none lands, *high < *low. The sums are exact for every shift
+// within +-2^62.
+constexpr bool LandingRange(int64_t start, int64_t end, int64_t shift, int64_t videoFrames, int64_t* low,
+                            int64_t* high, int64_t* offset)
 {
-    int64_t from = shift > 0 ? shift : 0;
     int64_t to = shift + (end - start);
-    to = to < videoFrames - 1 ? to : videoFrames - 1;
+    *low = shift > 0 ? shift : 0;
+    *high = to < videoFrames - 1 ? to : videoFrames - 1;
     *offset = start - shift;
-    if (to < from) {
-        *low = int64_t{1} << 40;
-        *width = 0;
-        return false;
-    }
-    *low = from;
-    *width = static_cast<uint64_t>(to - from);
-    return true;
+    return *low <= *high;
 }
 

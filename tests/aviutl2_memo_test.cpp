@@ -461,10 +461,10 @@ TEST(FrameListReaderMemos, TheSameEntriesWithMemosInUtf16)
         std::string memo = n % 6 == 3 ? " memo" : n % 6 == 4 ? "\tテ" : "";
         memos.emplace_back(n % 6 == 2 ? -n : n % 6 == 5 ? n % 10 : n, units(memo));
     }
-    lines += "123456789\n1234567890 ten digits\n12 \x1A" "13 past the end\n";
+    lines += "123456789\n1234567890 ten digits\n12 memo\x1A" "13 past the end\n";
     memos.emplace_back(123456789, "");
     memos.emplace_back(1234567890, units(" ten digits"));
-    memos.emplace_back(12, units(" "));
+    memos.emplace_back(12, units(" memo"));
     for (bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
         TempDir dir;

@@ -34,8 +34,7 @@ inline void ReadObjectLists(ListFile file, const std::vector<ListTarget>& target
     ReadVideoList(std::move(file), targets, video.get());
     lists->clear();
     for (size_t k = 0; k < targets.size(); ++k) {
-        lists->push_back({video, k, video->listed.entries - video->listed.EntriesIn(video->shown[k]),
-                          video->encoding});
+        lists->push_back({video, k, video->listed.entries - video->listed.EntriesIn(k), video->encoding});
     }
 }
 
@@ -51,9 +50,9 @@ inline void ReadObjectList(ListFile file, const OBJECT_LAYER_FRAME& span, int64_
 inline std::vector<int> ListFrames(const ObjectList& list)
 {
     std::vector<int> all;
-    const ShownFrames& shown = list.video->shown[list.object];
+    const ShownFrames& shown = list.video->listed.objects[list.object];
     list.video->listed.ForEachListed(
-        shown, [&](int64_t frame, int64_t) { all.push_back(static_cast<int>(frame + shown.offset)); });
+        list.object, [&](int64_t frame, int64_t) { all.push_back(static_cast<int>(frame + shown.offset)); });
     return all;
 }
 
@@ -61,8 +60,8 @@ inline std::vector<int> ListFrames(const ObjectList& list)
 inline void FrameMemo(const ObjectList& list, int frame, std::wstring* memo)
 {
     const ListedFrames& listed = list.video->listed;
-    int64_t at = frame - list.video->shown[list.object].offset;
-    auto stretch = std::upper_bound(listed.starts.begin(), listed.starts.end(), at) - listed.starts.begin() - 1;
-    int64_t bit = listed.bitAt[static_cast<size_t>(stretch)] + (at - listed.starts[static_cast<size_t>(stretch)]);
+    int64_t at = frame - listed.objects[list.object].offset;
+    size_t stretch = listed.StretchOf(at);
+    int64_t bit = listed.bitAt[stretch] + (at - listed.starts[stretch]);
     FrameMemo(*list.video, bit, memo);
 }

@@ -98,7 +98,7 @@ constexpr bool LandsInside(int64_t entry, int64_t start, int64_t end, int64_t sh
 // end to three decimals.
 // The bounds worked out once take exactly the entries LandsInside takes, to
 // the same frames, shifts far off and objects past the video included.
-TEST(TimelineRules, EntriesLandingAgreesWithLandsInside)
+TEST(TimelineRules, LandingRangeAgreesWithLandsInside)
 {
     std::mt19937 random(20261219);
     const int64_t shifts[] = {0, 5, -5, 1000000000000000, -1000000000000000};
@@ -108,13 +108,13 @@ TEST(TimelineRules, EntriesLandingAgreesWithLandsInside)
         int64_t shift = round % 10 == 0 ? shifts[random() % 5] : static_cast<int64_t>(random() % 300) - 100;
         int64_t videoFrames = static_cast<int64_t>(random() % 250) - 10;
         int64_t low;
-        uint64_t width;
+        int64_t high;
         int64_t offset;
-        EntriesLanding(start, end, shift, videoFrames, &low, &width, &offset);
+        LandingRange(start, end, shift, videoFrames, &low, &high, &offset);
         for (int32_t entry : {static_cast<int32_t>(random() % 400) - 100, INT32_MIN, INT32_MAX}) {
             int64_t frame = 0;
             bool lands = LandsInside(entry, start, end, shift, videoFrames, &frame);
-            bool inBounds = static_cast<uint64_t>(entry - low) <= width;
+            bool inBounds = entry >= low && entry <= high;
             ASSERT_EQ(inBounds, lands) << start << " " << end << " " << shift << " " << videoFrames << " " << entry;
             if (lands) {
                 ASSERT_EQ(entry + offset, frame);
@@ -125,7 +125,7 @@ TEST(TimelineRules, EntriesLandingAgreesWithLandsInside)
 
 // The bounds at their edges: where the object starts past the video's first
 // frame, and where it ends one frame short of the video's last, or on it.
-TEST(TimelineRules, EntriesLandingAtItsEdges)
+TEST(TimelineRules, LandingRangeAtItsEdges)
 {
     struct Case {
         const char* name;
@@ -143,11 +143,11 @@ TEST(TimelineRules, EntriesLandingAtItsEdges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int64_t low;
-        uint64_t width;
+        int64_t high;
         int64_t offset;
-        ASSERT_TRUE(EntriesLanding(c.start, c.end, c.shift, c.videoFrames, &low, &width, &offset));
+        ASSERT_TRUE(LandingRange(c.start, c.end, c.shift, c.videoFrames, &low, &high, &offset));
         EXPECT_EQ(low, c.low);
-        EXPECT_EQ(low + static_cast<int64_t>(width), c.high);
+        EXPECT_EQ(high, c.high);
         EXPECT_EQ(offset, c.start - c.shift);
         for (int64_t entry = c.low - 2; entry <= c.high + 2; ++entry) {
             int64_t frame;

@@ -33,45 +33,49 @@ Reading Read(const std::string& list, const std::vector<ShownFrames>& objects, b
     EXPECT_EQ(ListFileOpenUtf8(dir.Write("a.ts.txt", list).c_str(), &file), ListOpen::Opened);
     Reading reading;
     if (withMemos) {
-        ReadListedFramesWithMemos(
-            std::move(file), objects,
-            [](void* context, int32_t frame, int64_t bit, const FrameListMemo& memo, const FrameListReader&) {
-                static_cast<std::vector<Memo>*>(context)->push_back(
-                    {frame, bit >= 0, std::string(reinterpret_cast<const char*>(memo.bytes), memo.length)});
-            },
-            &reading.memos, &reading.listed);
+        ReadListedFrames(std::move(file), objects, &reading.listed,
+                         [&](int32_t frame, int64_t bit, const FrameListMemo& memo, const FrameListReader&) {
+                             reading.memos.push_back(
+                                 {frame, bit >= 0, std::string(reinterpret_cast<const char*>(memo.bytes), memo.length)});
+                         });
     } else {
         ReadListedFrames(std::move(file), objects, &reading.listed);
     }
     return reading;
 }
 
-std::vector<int64_t> Listed(const ListedFrames& listed, const ShownFrames& shown)
+std::vector<int64_t> Listed(const ListedFrames& listed, size_t object)
 {
     std::vector<int64_t> frames;
-    listed.ForEachListed(shown, [&](int64_t frame, int64_t) { frames.push_back(frame); });
+    listed.ForEachListed(object, [&](int64_t frame, int64_t) { frames.push_back(frame); });
     return frames;
 }
 
 // Objects whose frames meet, lie apart, nest, or show none; ends at every
-// place in a word of bits; lists in and out of order, repeating, with memos.
+// place in a word of bits, many in one; objects far apart; lists in and out
+// of order, shuffled, repeating, with memos.
 TEST(ListedFrames, AgreesWithAPlainReading)
 {
     std::mt19937 random(20270102);
     const std::string memos[] = {"", " a", " テスト", ",b"};
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 600; ++round) {
         std::vector<ShownFrames> objects;
-        int count = 1 + static_cast<int>(random() % 5);
+        // Every third round: many short objects spread over 100,000 frames.
+        const bool wide = round % 3 == 2;
+        int count = wide ? 1 + static_cast<int>(random() % 120) : 1 + static_cast<int>(random() % 5);
         for (int k = 0; k < count; ++k) {
-            int64_t low = static_cast<int64_t>(random() % 300) - 20;
-            int64_t length = round % 5 == 0 ? 0 : static_cast<int64_t>(random() % 200) - 10;
+            int64_t low = wide ? static_cast<int64_t>(random() % 100000) : static_cast<int64_t>(random() % 300) - 20;
+            int64_t length = round % 5 == 0 ? 0 : static_cast<int64_t>(random() % (wide ? 20 : 200)) - 10;
             objects.push_back({low, low + length, static_cast<int64_t>(random() % 100)});
         }
         int lines = round % 40 == 39 ? 20000 : static_cast<int>(random() % 80);
         std::vector<std::pair<int32_t, std::string>> entries;
         std::string list;
         for (int n = 0; n < lines; ++n) {
-            auto entry = static_cast<int32_t>(random() % 360) - 40;
+            const ShownFrames& near = objects[random() % objects.size()];
+            auto entry = wide && n % 2 == 0 ? static_cast<int32_t>(near.low + static_cast<int64_t>(random() % 30) - 5)
+                         : wide           ? static_cast<int32_t>(random() % 100100) - 40
+                                          : static_cast<int32_t>(random() % 360) - 40;
             std::string memo = memos[random() % (round % 2 == 0 ? 1 : 4)];
             entries.emplace_back(entry, memo);
             list += std::to_string(entry) + memo + "\n";
@@ -91,7 +95,8 @@ TEST(ListedFrames, AgreesWithAPlainReading)
             }
         }
         EXPECT_EQ(reading.memos, memosExpected);
-        for (const ShownFrames& object : objects) {
+        for (size_t k = 0; k < objects.size(); ++k) {
+            const ShownFrames& object = objects[k];
             std::set<int64_t> frames;
             int64_t in = 0;
             for (const auto& entry : entries) {
@@ -100,8 +105,8 @@ TEST(ListedFrames, AgreesWithAPlainReading)
                     ++in;
                 }
             }
-            EXPECT_EQ(Listed(reading.listed, object), std::vector<int64_t>(frames.begin(), frames.end()));
-            EXPECT_EQ(reading.listed.EntriesIn(object), in);
+            EXPECT_EQ(Listed(reading.listed, k), std::vector<int64_t>(frames.begin(), frames.end()));
+            EXPECT_EQ(reading.listed.EntriesIn(k), in);
         }
     }
 }
@@ -112,17 +117,18 @@ TEST(ListedFrames, FramesAtTheEdgesOfAWord)
 {
     const std::vector<ShownFrames> objects = {{0, 63, 0}, {64, 127, 1000}, {63, 64, 0}, {130, 130, 0}, {129, 200, 0}};
     Reading reading = Read("0\n63\n64\n127\n128\n130\n200\n", objects, false);
-    EXPECT_EQ(Listed(reading.listed, objects[0]), (std::vector<int64_t>{0, 63}));
-    EXPECT_EQ(Listed(reading.listed, objects[1]), (std::vector<int64_t>{64, 127}));
-    EXPECT_EQ(Listed(reading.listed, objects[2]), (std::vector<int64_t>{63, 64}));
-    EXPECT_EQ(Listed(reading.listed, objects[3]), (std::vector<int64_t>{130}));
-    EXPECT_EQ(Listed(reading.listed, objects[4]), (std::vector<int64_t>{130, 200}));
+    EXPECT_EQ(Listed(reading.listed, 0), (std::vector<int64_t>{0, 63}));
+    EXPECT_EQ(Listed(reading.listed, 1), (std::vector<int64_t>{64, 127}));
+    EXPECT_EQ(Listed(reading.listed, 2), (std::vector<int64_t>{63, 64}));
+    EXPECT_EQ(Listed(reading.listed, 3), (std::vector<int64_t>{130}));
+    EXPECT_EQ(Listed(reading.listed, 4), (std::vector<int64_t>{130, 200}));
     // 128 lies between the objects: no bit, and no object counts it.
     EXPECT_EQ(reading.listed.entries, 7);
     EXPECT_EQ(reading.listed.bits.size(), size_t{4});
 }
 
-// What is kept is a bit for each frame shown, whatever the list holds.
+// What is kept is a bit for each frame shown, whatever the list holds, and
+// a stretch for each 64 frames from the lowest shown to the highest.
 TEST(ListedFrames, KeptIsBoundedByTheFramesShown)
 {
     std::string list;
@@ -131,8 +137,9 @@ TEST(ListedFrames, KeptIsBoundedByTheFramesShown)
     }
     Reading reading = Read(list, {{0, 639, 0}, {100, 199, 5}, {1000000, 1000639, 0}}, false);
     EXPECT_EQ(reading.listed.bits.size(), size_t{20});
-    EXPECT_EQ(Listed(reading.listed, {100, 199, 5}).size(), size_t{100});
-    EXPECT_EQ(Listed(reading.listed, {1000000, 1000639, 0}).size(), size_t{0});
+    EXPECT_EQ(reading.listed.stretchOfBlock.size(), size_t{1000640 / 64});
+    EXPECT_EQ(Listed(reading.listed, 1).size(), size_t{100});
+    EXPECT_EQ(Listed(reading.listed, 2).size(), size_t{0});
 }
 
 TEST(ListedFrames, ShownByAnObjectWithinTheTimeline)
