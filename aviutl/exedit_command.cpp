@@ -145,9 +145,11 @@ void Run(FILTER* fp, void* editp, Report* report)
         report->refusal = AufText::Unexpected;
         return;
     }
+    const std::vector<const ExEditObject*> controls = TimeControlsOf(report->objects);
     for (const ExEditObject& object : report->objects) {
         if (object.kind == ObjectKind::Video) {
-            report->outcomes.push_back({&object, PlaceClip(object, report->objects, rate), {0, -1, 0}, 0, 0, ListOpen::Opened, false, {}});
+            report->outcomes.push_back(
+                {&object, PlaceClip(object, controls, rate), {0, -1, 0}, 0, 0, ListOpen::Opened, false, {}});
         }
     }
     if (report->outcomes.empty()) {

@@ -3,17 +3,26 @@
 #include "exedit_abi.h"
 #include "windows_path.h"
 
-const ExEditObject* FindTimeControlAbove(const ExEditObject& video, const std::vector<ExEditObject>& objects)
+std::vector<const ExEditObject*> TimeControlsOf(const std::vector<ExEditObject>& objects)
+{
+    std::vector<const ExEditObject*> controls;
+    for (const ExEditObject& object : objects) {
+        if (object.kind == ObjectKind::TimeControl) {
+            controls.push_back(&object);
+        }
+    }
+    return controls;
+}
+
+const ExEditObject* FindTimeControlAbove(const ExEditObject& video, const std::vector<const ExEditObject*>& controls)
 {
     // The snapshot holds the records not as known first, then the rest in
     // layer, then frame order. A control whose record is not as known may
     // reach any layer.
-    for (const ExEditObject& control : objects) {
+    for (const ExEditObject* each : controls) {
+        const ExEditObject& control = *each;
         if (control.recordAsKnown && control.layer >= video.layer) {
             break;
-        }
-        if (control.kind != ObjectKind::TimeControl) {
-            continue;
         }
         if (!control.recordAsKnown) {
             bool framesKnown = control.first >= 0 && control.last >= control.first;
@@ -36,7 +45,7 @@ const ExEditObject* FindTimeControlAbove(const ExEditObject& video, const std::v
     return nullptr;
 }
 
-ClipPlacement PlaceClip(const ExEditObject& video, const std::vector<ExEditObject>& objects, FrameRate edit)
+ClipPlacement PlaceClip(const ExEditObject& video, const std::vector<const ExEditObject*>& controls, FrameRate edit)
 {
     auto skip = [](ClipSkip reason) { return ClipPlacement{reason, 0, nullptr}; };
     if (!video.recordAsKnown) {
@@ -86,7 +95,7 @@ ClipPlacement PlaceClip(const ExEditObject& video, const std::vector<ExEditObjec
     if (shift + (int64_t{video.last} - video.first) >= clip.frames) {
         return skip(ClipSkip::RunsPastEnd);
     }
-    if (const ExEditObject* control = FindTimeControlAbove(video, objects)) {
+    if (const ExEditObject* control = FindTimeControlAbove(video, controls)) {
         return {control->recordAsKnown ? ClipSkip::TimeControlAbove : ClipSkip::TimeControlUnexpected, 0, control};
     }
     return {ClipSkip::None, shift, nullptr};

@@ -58,9 +58,13 @@ struct ClipPlacement {
     const ExEditObject* control;
 };
 
-// objects: the whole snapshot, the time controls above the video included.
-ClipPlacement PlaceClip(const ExEditObject& video, const std::vector<ExEditObject>& objects, FrameRate edit);
+// The snapshot's time controls, in its order, collected once for every
+// video to be checked against. Allocates.
+std::vector<const ExEditObject*> TimeControlsOf(const std::vector<ExEditObject>& objects);
+
+// controls: the snapshot's (TimeControlsOf).
+ClipPlacement PlaceClip(const ExEditObject& video, const std::vector<const ExEditObject*>& controls, FrameRate edit);
 
 // The topmost control, then the earliest, that reaches the video; null for
 // none. The video's record is as 0.92 keeps it.
-const ExEditObject* FindTimeControlAbove(const ExEditObject& video, const std::vector<ExEditObject>& objects);
+const ExEditObject* FindTimeControlAbove(const ExEditObject& video, const std::vector<const ExEditObject*>& controls);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -88,12 +90,45 @@ std::wstring WideRate(FrameRate rate)
     return WideFromUtf8(RateText(rate).c_str());
 }
 
+// A video file the objects play: what the editor says of it, asked once,
+// and its names as the texts give them, made once however many play it.
+struct VideoFile {
+    bool valid = true;      // the name is UTF-8 throughout
+    std::wstring name;      // for the host and the user
+    std::wstring listPath;  // the list's, for the user
+    VideoFacts facts;
+};
+
 struct Pass {
     EDIT_SECTION* edit;
     const HostTables& host;
     CommandReport* report;
     MarkRun run;
+    SceneControls controls;
+    // By UTF-8 name, as the host gives it; a node stays where it is.
+    std::map<std::string, VideoFile> files;
+    // The object being placed: its texts' room used again for the next.
+    VideoObject object{};
+    // The scene's rate as users know it, and the last other video rate.
+    std::wstring sceneRate;
+    FrameRate otherRate{0, 0};
+    std::wstring otherRateText;
 };
+
+// A rate as users know it: the scene's, made once, where the video's is
+// written alike.
+const std::wstring& RateFor(Pass& pass, FrameRate rate)
+{
+    FrameRate scene{pass.edit->info->rate, pass.edit->info->scale};
+    if (rate.rate == scene.rate && rate.scale == scene.scale) {
+        return pass.sceneRate;
+    }
+    if (rate.rate != pass.otherRate.rate || rate.scale != pass.otherRate.scale || pass.otherRateText.empty()) {
+        pass.otherRate = rate;
+        pass.otherRateText = WideRate(rate);
+    }
+    return pass.otherRateText;
+}
 
 void Log(LOG_HANDLE* logger, bool problem, const wchar_t* message)
 {
@@ -149,12 +184,12 @@ bool ShowsMark(const wchar_t* memo)
 struct Visit {
     ObjectPlace place;
     bool skipped = false;
-    std::wstring path;     // of the video, or of the list
+    std::wstring path;     // where skipped: of the video
     std::wstring problem;  // where skipped
-    std::string file;      // the list's video, UTF-8
+    // Where placed: the video's name, UTF-8, and what is known of it.
+    const std::string* file = nullptr;
+    const VideoFile* video = nullptr;
     ListTarget target{};
-    std::wstring videoRate;
-    std::wstring sceneRate;
     ListOpen open = ListOpen::Opened;
     size_t list = 0;    // its video's reading, once opened
     size_t object = 0;  // its place among that reading's objects
@@ -175,7 +210,8 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
     CONFIG_HANDLE* config = pass.host.config;
     ++pass.report->videos;
     FrameRate scene{edit->info->rate, edit->info->scale};
-    VideoObject object = ReadVideoObject(edit, handle);
+    VideoObject& object = pass.object;
+    ReadVideoObject(edit, handle, pass.controls, &object);
     const OBJECT_LAYER_FRAME& span = object.span;
     Visit& visit = visits->emplace_back();
     visit.place = {WideNumber(int64_t{span.layer} + 1), WideNumber(int64_t{span.start} + 1)};
@@ -185,42 +221,52 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
         visit.problem = std::move(text);
     };
 
-    const std::string file = object.file.value_or(std::string());
-    bool validFile = false;
-    std::wstring videoName = WideFromUtf8(file.c_str(), &validFile);
-    if (file.empty() || !validFile) {
-        skip(file.empty() ? L"?" : videoName, Say(config, Text::SkipFileName));
+    if (!object.file || object.file->empty()) {
+        skip(L"?", Say(config, Text::SkipFileName));
+        return;
+    }
+    auto [named, added] = pass.files.try_emplace(*object.file);
+    const std::string& file = named->first;
+    VideoFile& video = named->second;
+    if (added) {
+        video.name = WideFromUtf8(file.c_str(), &video.valid);
+        if (video.valid && IsFullListPath(file.c_str())) {
+            video.listPath = WideFromUtf8(ListPathOf(file).c_str());
+            // What the editor says of a file is the same for every object
+            // that plays it.
+            VIDEO_INFO info{};
+            video.facts = {false, {0, 0}, 0};
+            CACHE_HANDLE* cache = pass.host.cache;
+            if (cache != nullptr && cache->get_video_file_info != nullptr &&
+                cache->get_video_file_info(video.name.c_str(), &info, static_cast<int>(sizeof info))) {
+                video.facts = {true, {info.rate, info.scale}, info.frame_num};
+            }
+        }
+    }
+    if (!video.valid) {
+        skip(video.name, Say(config, Text::SkipFileName));
         return;
     }
     if (!IsFullListPath(file.c_str())) {
-        skip(videoName, Say(config, Text::SkipNotFullPath));
+        skip(video.name, Say(config, Text::SkipNotFullPath));
         return;
     }
 
-    VIDEO_INFO info{};
-    VideoFacts facts{false, {0, 0}, 0};
-    CACHE_HANDLE* cache = pass.host.cache;
-    if (cache != nullptr && cache->get_video_file_info != nullptr &&
-        cache->get_video_file_info(videoName.c_str(), &info, static_cast<int>(sizeof info))) {
-        facts = {true, {info.rate, info.scale}, info.frame_num};
-    }
+    const VideoFacts& facts = video.facts;
     Placement placement = PlaceObject(object, scene, facts);
-    if (placement.skip == Skip::None || placement.skip == Skip::OtherRate) {
-        visit.videoRate = WideRate(facts.rate);
-        visit.sceneRate = WideRate(scene);
-    }
     if (placement.skip != Skip::None) {
         ControlAbove control = object.controls.reaching.value_or(ControlAbove{0, 0});
-        skip(videoName, Say(config, SkipText(placement.skip),
-                            {{L"layer", visit.place.layer},
-                             {L"video_rate", visit.videoRate},
-                             {L"scene_rate", visit.sceneRate},
-                             {L"control_layer", WideNumber(int64_t{control.layer} + 1)},
-                             {L"control_frame", WideNumber(int64_t{control.start} + 1)}}));
+        bool rates = placement.skip == Skip::OtherRate;
+        skip(video.name, Say(config, SkipText(placement.skip),
+                             {{L"layer", visit.place.layer},
+                              {L"video_rate", rates ? RateFor(pass, facts.rate) : std::wstring()},
+                              {L"scene_rate", rates ? pass.sceneRate : std::wstring()},
+                              {L"control_layer", WideNumber(int64_t{control.layer} + 1)},
+                              {L"control_frame", WideNumber(int64_t{control.start} + 1)}}));
         return;
     }
-    visit.path = WideFromUtf8(ListPathOf(file).c_str());
-    visit.file = file;
+    visit.file = &file;
+    visit.video = &video;
     visit.target = {span, placement.shift, facts.frames};
 }
 
@@ -234,17 +280,17 @@ void ReadLists(std::vector<Visit>& visits, Readings* readings)
         }
     }
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return visits[a].file < visits[b].file; });
+                     [&](size_t a, size_t b) { return *visits[a].file < *visits[b].file; });
     std::vector<ListTarget> targets;
     for (size_t begin = 0; begin < order.size();) {
         size_t end = begin;
         targets.clear();
-        while (end < order.size() && visits[order[end]].file == visits[order[begin]].file) {
+        while (end < order.size() && visits[order[end]].video == visits[order[begin]].video) {
             targets.push_back(visits[order[end]].target);
             ++end;
         }
         ListFile listFile;
-        ListOpen open = ListFileOpenUtf8(ListPathOf(visits[order[begin]].file).c_str(), &listFile);
+        ListOpen open = ListFileOpenUtf8(ListPathOf(*visits[order[begin]].file).c_str(), &listFile);
         if (open == ListOpen::Opened) {
             readings->lists.emplace_back();
             readings->uses.push_back(end - begin);
@@ -271,22 +317,22 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
         Problem(pass, visit.place, visit.path, visit.problem);
         return;
     }
+    const std::wstring& path = visit.video->listPath;
     switch (visit.open) {
     case ListOpen::Opened:
         break;
     case ListOpen::Missing:
-        Problem(pass, visit.place, visit.path, Say(config, Text::ListMissing));
+        Problem(pass, visit.place, path, Say(config, Text::ListMissing));
         return;
     case ListOpen::Busy:
-        Problem(pass, visit.place, visit.path, Say(config, Text::ListBusy));
+        Problem(pass, visit.place, path, Say(config, Text::ListBusy));
         return;
     case ListOpen::Failed:
-        Problem(pass, visit.place, visit.path, Say(config, Text::ListCannotOpen));
+        Problem(pass, visit.place, path, Say(config, Text::ListCannotOpen));
         return;
     }
     const VideoList& list = readings.lists[visit.list];
     std::wstring memo;
-    const bool memos = !list.memos.empty();
     auto* setMark = edit->set_mark_frame;
     auto* getMemo = edit->get_mark_frame_memo;
     MarkCounts marks;
@@ -297,9 +343,11 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
             if (ShowsMark(getMemo(frame))) {
                 return FrameMarked::Before;
             }
-            if (memos) {
-                FrameMemo(list, bit, &memo);
+            if (!list.HasMemos(bit)) {
+                setMark(frame, L"");
+                return FrameMarked::Now;
             }
+            FrameMemo(list, bit, &memo);
             setMark(frame, memo.c_str());
             return FrameMarked::Now;
         },
@@ -310,36 +358,33 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
                                {L"already", WideNumber(marks.before)},
                                {L"earlier", WideNumber(marks.earlier)},
                                {L"outside", WideNumber(list.listed.entries - list.listed.EntriesIn(visit.object))},
-                               {L"video_rate", visit.videoRate},
-                               {L"scene_rate", visit.sceneRate}});
+                               {L"video_rate", RateFor(pass, visit.video->facts.rate)},
+                               {L"scene_rate", pass.sceneRate}});
     bool readFailed = list.listed.readFailed;
     // A reading goes as soon as the last of its visits has used it.
     if (--readings.uses[visit.list] == 0) {
         readings.lists[visit.list] = VideoList();
     }
     if (!readFailed) {
-        LogVideo(pass, false, ObjectText(pass, visit.place, visit.path), counts);
+        LogVideo(pass, false, ObjectText(pass, visit.place, path), counts);
         return;
     }
-    Problem(pass, visit.place, visit.path, Say(config, Text::ListReadFailed), counts + L" ");
+    Problem(pass, visit.place, path, Say(config, Text::ListReadFailed), counts + L" ");
 }
 
-// A video object among those the command looks at: placed, its list read later.
-void VisitObject(Pass& pass, OBJECT_HANDLE object, std::vector<Visit>* visits)
+// The video objects the command looks at, in the order it looks.
+void VisitObjects(EDIT_SECTION* edit, CommandScope scope, std::vector<OBJECT_HANDLE>* videos)
 {
-    if (pass.edit->count_object_effect(object, effectVideo) > 0) {
-        PlaceVideoObject(pass, object, visits);
-    }
-}
-
-void VisitObjects(Pass& pass, CommandScope scope, std::vector<Visit>* visits)
-{
-    EDIT_SECTION* edit = pass.edit;
+    auto visit = [&](OBJECT_HANDLE object) {
+        if (edit->count_object_effect(object, effectVideo) > 0) {
+            videos->push_back(object);
+        }
+    };
     if (scope == CommandScope::Selected) {
         int selected = edit->get_selected_object_num();
         if (selected <= 0) {
             if (OBJECT_HANDLE focus = edit->get_focus_object()) {
-                VisitObject(pass, focus, visits);
+                visit(focus);
             }
         }
         for (int n = 0; n < selected; ++n) {
@@ -347,7 +392,7 @@ void VisitObjects(Pass& pass, CommandScope scope, std::vector<Visit>* visits)
             if (object == nullptr) {
                 break;
             }
-            VisitObject(pass, object, visits);
+            visit(object);
         }
         return;
     }
@@ -361,13 +406,38 @@ void VisitObjects(Pass& pass, CommandScope scope, std::vector<Visit>* visits)
             if (span.end < frame) {
                 break;
             }
-            VisitObject(pass, object, visits);
+            visit(object);
             if (span.end == INT_MAX) {
                 break;
             }
             frame = span.end + 1;
         }
     }
+}
+
+// The frames of each layer that lie above a video: from the first start to
+// the last end of the videos below it; none past the last video's layer.
+std::vector<SceneControls::Walk> WalksAbove(EDIT_SECTION* edit, const std::vector<OBJECT_HANDLE>& videos)
+{
+    std::vector<SceneControls::Walk> walks;
+    for (OBJECT_HANDLE video : videos) {
+        OBJECT_LAYER_FRAME span = edit->get_object_layer_frame(video);
+        if (span.layer <= 0 || span.end < span.start) {
+            continue;
+        }
+        if (walks.size() < static_cast<size_t>(span.layer)) {
+            walks.resize(static_cast<size_t>(span.layer), {INT_MAX, INT_MIN});
+        }
+        SceneControls::Walk& above = walks[static_cast<size_t>(span.layer) - 1];
+        above.first = std::min(above.first, span.start);
+        above.last = std::max(above.last, span.end);
+    }
+    // A layer lies above every video below it, not just those just below.
+    for (size_t layer = walks.size(); layer-- > 1;) {
+        walks[layer - 1].first = std::min(walks[layer - 1].first, walks[layer].first);
+        walks[layer - 1].last = std::max(walks[layer - 1].last, walks[layer].last);
+    }
+    return walks;
 }
 
 // Every video object first, then each video's list once, then the marks, in
@@ -384,8 +454,16 @@ void MarkAll(Pass& pass, CommandScope scope)
         listed.resize(static_cast<size_t>(std::clamp(got, 0, markCount)));
     }
 
+    std::vector<OBJECT_HANDLE> videos;
+    VisitObjects(edit, scope, &videos);
+    // The time controls above any of them, asked about once.
+    pass.controls = FindSceneControls(edit, WalksAbove(edit, videos));
+    pass.sceneRate = WideRate({edit->info->rate, edit->info->scale});
     std::vector<Visit> visits;
-    VisitObjects(pass, scope, &visits);
+    for (OBJECT_HANDLE video : videos) {
+        PlaceVideoObject(pass, video, &visits);
+    }
+    std::vector<OBJECT_HANDLE>().swap(videos);
     Readings readings;
     ReadLists(visits, &readings);
     // Marks go only where a list read can put them: the bits cover those
@@ -438,7 +516,7 @@ void EditCallback(void* param, EDIT_SECTION* edit) noexcept
 
 void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope scope, CommandReport* report) noexcept
 {
-    Pass pass{edit, host, report, {}};
+    Pass pass{edit, host, report, {}, {}, {}, {}, {}, {0, 0}, {}};
     try {
         MarkAll(pass, scope);
     } catch (...) {

@@ -49,6 +49,11 @@ uint32_t MemosIndex(VideoList& list, int64_t bit)
         }
         slots.swap(grown);
     }
+    if (list.withMemos.empty()) {
+        list.withMemos.assign(list.listed.bits.size(), 0);
+    }
+    auto at = static_cast<uint64_t>(bit);
+    list.withMemos[static_cast<size_t>(at / 64)] |= uint64_t{1} << (at % 64);
     list.memos.push_back(VideoList::FrameMemos{});
     auto index = static_cast<uint32_t>(list.memos.size() - 1);
     slots[SlotOf(slots, bit)] = static_cast<uint64_t>(bit + 1) << 32 | index;
@@ -178,7 +183,7 @@ const VideoList::FrameMemos* VideoList::MemosOf(int64_t bit) const
 void FrameMemo(const VideoList& list, int64_t bit, std::wstring* memo)
 {
     memo->clear();
-    const VideoList::FrameMemos* memos = list.MemosOf(bit);
+    const VideoList::FrameMemos* memos = list.HasMemos(bit) ? list.MemosOf(bit) : nullptr;
     // Shift_JIS only ever for a list without a mark.
     Decoding decoding = list.encoding == MemoEncoding::ShiftJis ? Decoding::AsShiftJis : Decoding::AsRead;
     if (memos == nullptr || (memos->have & Bit(decoding)) == 0) {

@@ -63,7 +63,16 @@ struct VideoList {
     // (bit + 1) << 32 | index, 0 for a free slot, at most half full, so that
     // what it takes grows with the memos kept.
     std::vector<uint64_t> memoSlots;
+    // A bit for each frame that has memos, by its bit; empty while none
+    // has, so that a frame without one is passed over at once.
+    std::vector<uint64_t> withMemos;
     MemoStore store;
+
+    bool HasMemos(int64_t bit) const
+    {
+        auto at = static_cast<uint64_t>(bit);
+        return !withMemos.empty() && (withMemos[static_cast<size_t>(at / 64)] >> (at % 64) & 1) != 0;
+    }
 
     // The memos of the frame of that bit; null for none.
     const FrameMemos* MemosOf(int64_t bit) const;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "aviutl2_abi.h"
 #include "placement.h"
@@ -41,16 +42,43 @@ struct VideoObject {
     ControlsAbove controls;
 };
 
-// Asks the editor about the object. Allocates, and so may throw.
-VideoObject ReadVideoObject(EDIT_SECTION* edit, OBJECT_HANDLE object);
+// The scene's 時間制御(オブジェクト) objects above the videos of a run, each
+// asked about once: the SDK has no way to ask for the objects that hold an
+// effect, nor for those above an object, so each layer is walked once,
+// over the frames of the videos below it, in place of once for each video.
+struct SceneControls {
+    // The frames of a layer to walk, [first, last]; none where last < first.
+    struct Walk {
+        int first;
+        int last;
+    };
+    struct Control {
+        int layer;
+        int start;
+        int end;
+        std::optional<std::string> range;  // 対象レイヤー数, as the editor gives it
+    };
+    std::vector<Control> controls;  // switched on, by layer, then frame
+    // Where a layer's walk met an object that ends before the frame asked
+    // for, which breaks the editor's rule: from that frame on, the layer is
+    // not known. By layer, none where the walk ended as it should.
+    std::vector<int> unknownFrom;
+};
+
+// Walks each shown layer over its frames, from the top. Allocates, and so
+// may throw.
+SceneControls FindSceneControls(EDIT_SECTION* edit, const std::vector<SceneControls::Walk>& walks);
+
+// Asks the editor about the object, the time controls above it among the
+// scene's, into *video, whose texts' room is used again. Allocates, and so
+// may throw.
+void ReadVideoObject(EDIT_SECTION* edit, OBJECT_HANDLE object, const SceneControls& controls, VideoObject* video);
 
 // The first 時間制御(オブジェクト) above the span, layer by layer from the top,
-// whose frames meet the span's and whose reach takes in its layer; one the
-// editor says is switched off, or on a hidden layer, plays no part. The
-// editor is asked about the objects above the span within its frames alone.
-// An object find_object gives that ends before the frame asked for breaks
-// the editor's rule, and leaves the layer unanswered rather than clear.
-ControlsAbove FindControlAbove(EDIT_SECTION* edit, const OBJECT_LAYER_FRAME& span);
+// whose frames meet the span's and whose reach takes in its layer; and
+// whether a layer above is not known from within the span's frames or
+// before them, which leaves the span unanswered rather than clear.
+ControlsAbove FindControlAbove(const SceneControls& controls, const OBJECT_LAYER_FRAME& span);
 
 // Where the video's frames land, by what the editor said; a video on a
 // hidden layer is skipped before anything else of it is judged.

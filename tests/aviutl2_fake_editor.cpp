@@ -1,5 +1,6 @@
 #include "aviutl2_fake_editor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -42,17 +43,16 @@ OBJECT_HANDLE FindObject(int layer, int frame)
 {
     HostCall call("find_object");
     ++scene->findObjectCalls;
-    OBJECT_HANDLE found = nullptr;
-    int foundStart = 0;
-    for (size_t n = 0; n < scene->objects.size(); ++n) {
-        const FakeObject& object = scene->objects[n];
-        bool after = scene->findIgnoresFrame || object.end >= frame;
-        if (object.layer == layer && after && (found == nullptr || object.start < foundStart)) {
-            found = Handle(n);
-            foundStart = object.start;
-        }
+    auto on = scene->byLayer.find(layer);
+    if (on == scene->byLayer.end()) {
+        return nullptr;
     }
-    return found;
+    // The first object of the layer by start that ends at or after frame.
+    const std::vector<FakeScene::Found>& found = on->second;
+    auto at = scene->findIgnoresFrame ? found.begin()
+                                      : std::lower_bound(found.begin(), found.end(), frame,
+                                                         [](const FakeScene::Found& f, int wanted) { return f.end < wanted; });
+    return at == found.end() ? nullptr : Handle(at->object);
 }
 
 int CountObjectEffect(OBJECT_HANDLE handle, const wchar_t* effect)
@@ -326,6 +326,29 @@ FakeScene::FakeScene()
     logger = {Log<0>, Log<1>, Log<2>, Log<3>, Log<4>};
     config.app_data_path = L"C:\\ProgramData\\aviutl2";
     config.translate = Translate;
+}
+
+void FakeScene::Enter()
+{
+    inSection = true;
+    // What the index takes is the host's.
+    ++hostDepth;
+    byLayer.clear();
+    for (size_t n = 0; n < objects.size(); ++n) {
+        byLayer[objects[n].layer].push_back({objects[n].end, objects[n].start, n});
+    }
+    for (auto& [layer, found] : byLayer) {
+        std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.end < b.end; });
+        // From the last back: each keeps the least start of itself and those after, the first given at a tie.
+        for (size_t n = found.size() - 1; n-- > 0;) {
+            const Found& next = found[n + 1];
+            if (next.start < found[n].start || (next.start == found[n].start && next.object < found[n].object)) {
+                found[n].start = next.start;
+                found[n].object = next.object;
+            }
+        }
+    }
+    --hostDepth;
 }
 
 FakeScene::~FakeScene()

@@ -94,8 +94,21 @@ struct FakeScene {
     std::set<int> hiddenLayers;  // get_layer_enable false
     int findObjectCalls = 0;
 
-    // Set by whoever enters the section; a call outside it is a fault.
+    // Whoever enters the section calls Enter, and Leave after; a call
+    // outside it is a fault. Enter indexes the objects by layer, so that
+    // find_object answers at once; objects changed inside a section are
+    // not seen by it.
+    void Enter();
+    void Leave() { inSection = false; }
     bool inSection = false;
+    // For each layer, its objects by end, each with the one of least start
+    // among it and those after.
+    struct Found {
+        int end;
+        int start;
+        size_t object;
+    };
+    std::map<int, std::vector<Found>> byLayer;
     // What the plug-in must never do: call outside the section, pass a
     // handle the scene never gave, or set a mark on a marked frame, which
     // would replace its memo.

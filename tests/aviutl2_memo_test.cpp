@@ -98,10 +98,10 @@ struct Memos : testing::Test {
                           "0.000,10.000,再生範囲,0"}};
         scene.selected = {0};
         CommandReport report;
-        scene.inSection = true;
+        scene.Enter();
         RunMarkCommand(&scene.section, {&scene.cache, &scene.config, &scene.logger}, CommandScope::Selected,
                        &report);
-        scene.inSection = false;
+        scene.Leave();
         EXPECT_TRUE(report.problems.empty());
         return scene.marks;
     }
@@ -210,9 +210,9 @@ TEST_F(Memos, AFrameAlreadyMarkedKeepsItsMemo)
                       "0.000,10.000,再生範囲,0"}};
     scene.selected = {0};
     CommandReport report;
-    scene.inSection = true;
+    scene.Enter();
     RunMarkCommand(&scene.section, {&scene.cache, &scene.config, &scene.logger}, CommandScope::Selected, &report);
-    scene.inSection = false;
+    scene.Leave();
     EXPECT_EQ(scene.marks, (std::map<int, std::wstring>{{10, L"mine"}, {11, L"new"}}));
     EXPECT_EQ(scene.markCalls, (std::vector<int>{11}));
 }
@@ -224,9 +224,9 @@ TEST_F(Memos, TwoObjectsOnOneFrameTheFirstGivesTheMemo)
     scene.objects = {{0, 0, 299, true, first, "0.000,10.000,再生範囲,0"},
                      {1, 0, 299, true, second, "0.000,10.000,再生範囲,0"}};
     CommandReport report;
-    scene.inSection = true;
+    scene.Enter();
     RunMarkCommand(&scene.section, {&scene.cache, &scene.config, &scene.logger}, CommandScope::Scene, &report);
-    scene.inSection = false;
+    scene.Leave();
     EXPECT_EQ(scene.marks, (std::map<int, std::wstring>{{5, L"first"}, {6, L"only"}}));
 }
 

@@ -468,10 +468,10 @@ struct Scene : testing::Test {
     CommandReport Run(CommandScope scope, bool withCache = true)
     {
         CommandReport report;
-        scene.inSection = true;
+        scene.Enter();
         RunMarkCommand(&scene.section, {withCache ? &scene.cache : nullptr, &scene.config, &scene.logger}, scope,
                        &report);
-        scene.inSection = false;
+        scene.Leave();
         return report;
     }
 
@@ -1212,9 +1212,9 @@ bool sectionAnswers = true;
 bool CallEditSectionParam(void* param, void (*callback)(void*, EDIT_SECTION*))
 {
     if (sectionRuns) {
-        sectionScene->inSection = true;
+        sectionScene->Enter();
         callback(param, &sectionScene->section);
-        sectionScene->inSection = false;
+        sectionScene->Leave();
     }
     return sectionAnswers;
 }

@@ -337,9 +337,9 @@ TEST(EnglishFile, EveryMessageOfTheCommandsIsEnglish)
     HostTables host{&scene.cache, &scene.config, &scene.logger};
     auto run = [&](CommandScope scope) {
         CommandReport report;
-        scene.inSection = true;
+        scene.Enter();
         RunMarkCommand(&scene.section, host, scope, &report);
-        scene.inSection = false;
+        scene.Leave();
         return MessageText(&scene.config, scope, report);
     };
 

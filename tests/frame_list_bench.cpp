@@ -230,7 +230,7 @@ void CommandScene(FakeScene& scene, const List& list, int pieces = 1)
     scene.selected = {0};
     scene.section.set_mark_frame = SetMarkFrameCounted;
     scene.section.get_mark_frame_memo = NoMemo;
-    scene.inSection = true;
+    scene.Enter();
 }
 
 bool RunCommand(FakeScene& scene, CommandScope scope = CommandScope::Selected)
@@ -425,7 +425,7 @@ CommandScope ShapeScene(FakeScene& scene, const Shape& shape)
     }
     scene.section.set_mark_frame = SetMarkFrameCounted;
     scene.section.get_mark_frame_memo = NoMemo;
-    scene.inSection = true;
+    scene.Enter();
     return CommandScope::Selected;
 }
 

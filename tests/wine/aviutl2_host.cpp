@@ -104,9 +104,9 @@ bool CallEditSectionParam(void* param, void (*callback)(void*, EDIT_SECTION*))
         return false;
     }
     ++sectionsEntered;
-    scene.inSection = true;
+    scene.Enter();
     callback(param, &section);
-    scene.inSection = false;
+    scene.Leave();
     return !answersFalse;
 }
 
