@@ -42,7 +42,7 @@ struct MarkRun {
                 before.assign(counted.size(), 0);
             }
             auto at = static_cast<uint64_t>(frame - first);
-            before[at / 64] |= uint64_t{1} << (at % 64);
+            before[static_cast<size_t>(at / 64)] |= uint64_t{1} << (at % 64);
         }
     }
 
