@@ -10,7 +10,9 @@ namespace {
 
 FakeExEdit* current = nullptr;
 
-constexpr size_t extraSize = size_t{1} << 19;
+// The extra data's room: what the largest record takes, for each record the
+// table holds.
+constexpr size_t extraPerRecord = 512;
 constexpr int standardDrawId = 10;
 
 }  // namespace
@@ -92,7 +94,7 @@ FakeExEdit::FakeExEdit(int tableCapacity) : capacity(tableCapacity)
     current = this;
     base = AddModule();
     tableStart = AddRegion(0x20000000, size_t(capacity + 8) * sizeof(EXEDIT_OBJECT));
-    extraStart = AddRegion(0x30000000, extraSize);
+    extraStart = AddRegion(0x30000000, std::max(size_t{1} << 19, size_t(capacity + 8) * extraPerRecord));
     filtersStart = AddRegion(0x40000000, 4096);
     Poke(uint64_t{base} + exedit::objectCapacityAt, int32_t{capacity});
     Poke(uint64_t{base} + exedit::objectCountAt, int32_t{0});

@@ -93,10 +93,11 @@ void WriteList(const std::string& path, int entries, const char* lineEnd, const 
     });
 }
 
-// The same list as Windows PowerShell 5.1 writes it: UTF-16LE with a mark.
-void WriteUtf16List(const std::string& path, int entries)
+// The same list as Windows PowerShell 5.1 writes it: UTF-16LE with a mark,
+// CR LF; with a memo after each number where memo is not null.
+void WriteUtf16List(const std::string& path, int entries, const char* memo = nullptr)
 {
-    WriteList(path, entries, "\r\n");
+    WriteList(path, entries, "\r\n", memo);
     std::FILE* in = std::fopen(path.c_str(), "rb");
     std::string bytes;
     for (int c; (c = std::fgetc(in)) != EOF;) {
@@ -105,9 +106,19 @@ void WriteUtf16List(const std::string& path, int entries)
     std::fclose(in);
     std::FILE* out = std::fopen(path.c_str(), "wb");
     std::fputs("\xFF\xFE", out);
-    for (char c : bytes) {
-        std::fputc(c, out);
-        std::fputc(0, out);
+    // ASCII, and the memo's three-byte UTF-8 characters, each one code unit.
+    for (size_t n = 0; n < bytes.size();) {
+        auto lead = static_cast<unsigned char>(bytes[n]);
+        unsigned unit = lead;
+        if (lead >= 0xE0) {
+            unit = (lead & 0x0Fu) << 12 | (static_cast<unsigned char>(bytes[n + 1]) & 0x3Fu) << 6 |
+                   (static_cast<unsigned char>(bytes[n + 2]) & 0x3Fu);
+            n += 3;
+        } else {
+            ++n;
+        }
+        std::fputc(static_cast<int>(unit & 0xFF), out);
+        std::fputc(static_cast<int>(unit >> 8), out);
     }
     std::fclose(out);
 }
@@ -352,11 +363,12 @@ long PeakRssReading(const std::string& self, const std::string& source, int obje
 
 // One list shape for the cold runs: the videos, each with its list, laid one
 // after another on the timeline, each object from its video's frame 0 or cut
-// into pieces laid end to end; the objects handed to the AviUtl2 command (or
-// held in ExEdit's table) in an order, on one layer, on two alternately, or
-// each twice, on two layers over the same frames.
+// into pieces laid end to end, or the same frames played again and again;
+// the objects handed to the AviUtl2 command (or held in ExEdit's table) in
+// an order, on one layer, on two alternately, stepping over 100 layers, or
+// each again on more layers over the same frames.
 enum class Order { Forward, Reverse, Random };
-enum class Layout { OneLayer, Alternating, TwoLayers };
+enum class Layout { OneLayer, Alternating, Layers100, TwoLayers, TenLayers };
 
 struct Shape {
     std::string label;
@@ -366,6 +378,8 @@ struct Shape {
     Order order = Order::Forward;
     Layout layout = Layout::OneLayer;
     FrameRate rate{30, 1};  // the scene's, the edit's and every video's
+    bool wholeScene = false;  // the AviUtl2 command over the scene, not the selected
+    int plays = 1;            // where above 1, each video's frames played so many times over
 };
 
 // An object of a shape: the video, where it lies and which of its frames
@@ -383,15 +397,17 @@ std::vector<ShapeObject> ShapeObjects(const Shape& shape)
     std::vector<ShapeObject> objects;
     int at = 0;
     for (const std::string& source : shape.sources) {
-        int length = shape.objectFrames / shape.pieces;
-        for (int n = 0; n < shape.pieces; ++n) {
-            int layer = shape.layout == Layout::Alternating ? n % 2 : 0;
-            objects.push_back({&source, layer, at + n * length, at + (n + 1) * length - 1, n * length});
-            if (shape.layout == Layout::TwoLayers) {
-                objects.push_back({&source, 1, at + n * length, at + (n + 1) * length - 1, n * length});
+        for (int play = 0; play < shape.plays; ++play) {
+            int length = shape.objectFrames / shape.pieces;
+            for (int n = 0; n < shape.pieces; ++n) {
+                int layer = shape.layout == Layout::Alternating ? n % 2 : shape.layout == Layout::Layers100 ? n % 100 : 0;
+                int copies = shape.layout == Layout::TwoLayers ? 2 : shape.layout == Layout::TenLayers ? 10 : 1;
+                for (int copy = 0; copy < copies; ++copy) {
+                    objects.push_back({&source, layer + copy, at + n * length, at + (n + 1) * length - 1, n * length});
+                }
             }
+            at += shape.objectFrames;
         }
-        at += shape.objectFrames;
     }
     if (shape.order == Order::Reverse) {
         std::reverse(objects.begin(), objects.end());
@@ -402,9 +418,7 @@ std::vector<ShapeObject> ShapeObjects(const Shape& shape)
 }
 
 // The AviUtl2 command's scene for a shape: every object selected, in the
-// shape's order. (The whole scene would be walked with the fake editor's
-// find_object, which looks at every object each call: the editor's own cost,
-// not the command's.)
+// shape's order, or the whole scene.
 CommandScope ShapeScene(FakeScene& scene, const Shape& shape)
 {
     scene.info.rate = shape.rate.rate;
@@ -417,7 +431,13 @@ CommandScope ShapeScene(FakeScene& scene, const Shape& shape)
         std::snprintf(position, sizeof position, "%.3f,%.3f,再生範囲,0", object.videoFirst / fps,
                       (object.videoFirst + object.last - object.first + 1) / fps);
         scene.objects.push_back({object.layer, object.first, object.last, true, *object.source, position});
-        scene.selected.push_back(static_cast<int>(n));
+        if (!shape.wholeScene) {
+            scene.selected.push_back(static_cast<int>(n));
+        }
+    }
+    scene.info.layer_max = 0;
+    for (const ShapeObject& object : objects) {
+        scene.info.layer_max = std::max(scene.info.layer_max, object.layer);
     }
     for (const std::string& source : shape.sources) {
         std::wstring name(source.begin(), source.end());
@@ -426,7 +446,7 @@ CommandScope ShapeScene(FakeScene& scene, const Shape& shape)
     scene.section.set_mark_frame = SetMarkFrameCounted;
     scene.section.get_mark_frame_memo = NoMemo;
     scene.Enter();
-    return CommandScope::Selected;
+    return shape.wholeScene ? CommandScope::Scene : CommandScope::Selected;
 }
 
 int exeditFrames = 0;
@@ -449,7 +469,7 @@ struct ExEditShape {
         host.exfunc.get_frame_n = GetFrameNOfShape;
         host.videoRate = shape.rate.rate;
         host.videoScale = shape.rate.scale;
-        exeditFrames = shape.objectFrames * static_cast<int>(shape.sources.size());
+        exeditFrames = shape.objectFrames * shape.plays * static_cast<int>(shape.sources.size());
         other.information = "another filter";
         host.filters = {&other, &exedit.filter};
         host.Send(WM_FILTER_INIT);
@@ -546,6 +566,19 @@ void WriteColdLists(const std::string& folder)
     });
     write("1M_every_frame_outside", 1000000,
           [](int i, std::string& line) { line.append(std::to_string(recordingFrames + i)); });
+    // A million distinct frames in shuffled order, as a tool that writes as
+    // it finds them in parallel would.
+    std::vector<int> shuffled(1000000);
+    for (int i = 0; i < 1000000; ++i) {
+        shuffled[static_cast<size_t>(i)] = i;
+    }
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20270104));
+    write("1M_shuffled", 1000000,
+          [&](int i, std::string& line) { line.append(std::to_string(shuffled[static_cast<size_t>(i)])); });
+    // The bench list in UTF-16LE with a mark, a memo on every line.
+    WriteUtf16List(InFolder(folder, "1M_utf16le_memo") + ".txt", 1000000, memo20);
+    // A clip of 10,000 frames, each listed once.
+    write("clip_10k", 10000, [](int i, std::string& line) { line.append(std::to_string(i)); });
     for (int video = 0; video < 100; ++video) {
         std::string name = "video_" + std::to_string(video);
         WriteList(InFolder(folder, name) + ".txt", 10000, "\n");
@@ -588,6 +621,22 @@ std::vector<Shape> ColdShapes(const std::string& folder)
         {"1M_lf_1000_alternating", one("1M_lf"), recordingFrames, 1000, Order::Forward, Layout::Alternating},
         {"1M_lf_two_layers", one("1M_lf"), recordingFrames, 1, Order::Forward, Layout::TwoLayers},
         {"100_videos_10k", videos, 30000},
+        {"1M_shuffled_10_pieces", one("1M_shuffled"), 1000000, 10},
+        {"1M_shuffled_100_pieces", one("1M_shuffled"), 1000000, 100},
+        {"1M_shuffled_1000_pieces", one("1M_shuffled"), 1000000, 1000},
+        {"1M_shuffled_10000_pieces", one("1M_shuffled"), 1000000, 10000},
+        {"1M_lf_10000_pieces", one("1M_lf"), recordingFrames, 10000},
+        {"1M_lf_10000_pieces_scene", one("1M_lf"), recordingFrames, 10000, Order::Forward, Layout::OneLayer,
+         {30, 1}, true},
+        {"1M_lf_10000_on_100_layers", one("1M_lf"), recordingFrames, 10000, Order::Forward, Layout::Layers100},
+        {"1M_lf_1000_on_100_layers", one("1M_lf"), recordingFrames, 1000, Order::Forward, Layout::Layers100},
+        {"1M_lf_1000_on_100_layers_scene", one("1M_lf"), recordingFrames, 1000, Order::Forward, Layout::Layers100,
+         {30, 1}, true},
+        {"1M_lf_ten_layers", one("1M_lf"), recordingFrames, 1, Order::Forward, Layout::TenLayers},
+        {"1M_utf16le_memo", one("1M_utf16le_memo"), recordingFrames},
+        // Apart, before the real case: the cost of each mark beyond the reader.
+        {"clip_10k_played_100_times", one("clip_10k"), 10000, 1, Order::Forward, Layout::OneLayer, {30, 1}, false,
+         100},
         // Last, and apart: a real case, in milliseconds.
         {"ntsc_2h_20_pieces", one("ntsc_2h_sjis"), 215780, 20, Order::Forward, Layout::OneLayer, {30000, 1001}},
     };
@@ -793,9 +842,10 @@ int main(int argc, char** argv)
     double exeditWorst = 0;
     std::string aviutl2WorstShape;
     std::string exeditWorstShape;
-    std::printf("\n%-24s %10s %11s %8s %11s %8s %12s\n", "cold, fresh process", "reader_ms", "aviutl2_ms", "ratio",
+    std::printf("\n%-32s %10s %11s %8s %11s %8s %12s\n", "cold, fresh process", "reader_ms", "aviutl2_ms", "ratio",
                 "exedit_ms", "ratio", "aviutl2_kib");
     std::string realCase;
+    char manyMarks[256] = "";
     for (size_t n = 0; n < shapes.size(); ++n) {
         const Shape& shape = shapes[n];
         std::vector<double> reader, aviutl2, exedit, kib;
@@ -819,9 +869,19 @@ int main(int argc, char** argv)
             realCase = line;
             continue;
         }
+        if (shape.plays > 1) {
+            // Every frame of the clip listed, each play marking them all.
+            double marks = static_cast<double>(shape.objectFrames) * shape.plays;
+            std::snprintf(manyMarks, sizeof manyMarks,
+                          "%s (%.0f marks): beyond the reader's %.2f ms, AviUtl2 command %.1f ns a mark, ExEdit "
+                          "command %.1f ns a mark",
+                          shape.label.c_str(), marks, Median(reader), (Median(aviutl2) - Median(reader)) * 1e6 / marks,
+                          (Median(exedit) - Median(reader)) * 1e6 / marks);
+            continue;
+        }
         double aviutl2Ratio = Median(aviutl2) / Median(reader);
         double exeditRatio = Median(exedit) / Median(reader);
-        std::printf("%-24s %10.2f %11.2f %8.2f %11.2f %8.2f %12.0f\n", shape.label.c_str(), Median(reader),
+        std::printf("%-32s %10.2f %11.2f %8.2f %11.2f %8.2f %12.0f\n", shape.label.c_str(), Median(reader),
                     Median(aviutl2), aviutl2Ratio, Median(exedit), exeditRatio, Median(kib));
         if (aviutl2Ratio > aviutl2Worst) {
             aviutl2Worst = aviutl2Ratio;
@@ -832,7 +892,7 @@ int main(int argc, char** argv)
             exeditWorstShape = shape.label;
         }
     }
-    std::printf("%s\n", realCase.c_str());
+    std::printf("%s\n%s\n", manyMarks, realCase.c_str());
 
     if (!complete) {
         std::printf("exedit_worst_vs_reader=%.2f (%s)\n", exeditWorst, exeditWorstShape.c_str());
