@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <utility>
 
 #include "host_names.h"
@@ -108,23 +109,28 @@ int GetObjectSectionNum(OBJECT_HANDLE handle)
     return object == nullptr ? 0 : object->sections;
 }
 
+bool Is(const wchar_t* name, const wchar_t* wanted)
+{
+    return std::wcscmp(name, wanted) == 0;
+}
+
 bool GetObjectTrackInfo(OBJECT_HANDLE handle, const wchar_t* effect, const wchar_t* item, TRACK_INFO* info, int size)
 {
     HostCall call("get_object_track_info");
     FakeObject* object = Object(handle);
-    if (object == nullptr || !object->video || std::wstring(effect) != effectVideo) {
+    if (object == nullptr || !object->video || !Is(effect, effectVideo)) {
         return false;
     }
-    std::wstring key = item;
-    if ((key != itemPosition && key != itemSpeed) || (key == itemPosition && object->positionTrackUnknown) ||
-        (key == itemSpeed && object->speedTrackUnknown)) {
+    bool position = Is(item, itemPosition);
+    if ((!position && !Is(item, itemSpeed)) || (position && object->positionTrackUnknown) ||
+        (!position && object->speedTrackUnknown)) {
         return false;
     }
     if (size != static_cast<int>(sizeof(TRACK_INFO))) {
         scene->faults.push_back("get_object_track_info asked for " + std::to_string(size) + " bytes");
         return false;
     }
-    *info = key == itemPosition ? object->positionTrack : object->speedTrack;
+    *info = position ? object->positionTrack : object->speedTrack;
     return true;
 }
 
@@ -142,23 +148,23 @@ const char* GetObjectItemValue(OBJECT_HANDLE handle, const wchar_t* effect, cons
     if (object == nullptr) {
         return nullptr;
     }
-    std::wstring name = effect;
-    std::wstring key = item;
-    std::optional<std::string> value;
-    if (name == effectTimeControl && object->timeControlEffect) {
-        value = key == itemLayerRange ? object->layerRange : std::nullopt;
-    } else if (name == effectVideo && object->video) {
-        value = key == itemFile       ? std::optional<std::string>(object->file)
-                : key == itemPosition ? std::optional<std::string>(object->position)
-                : key == itemSpeed    ? std::optional<std::string>(object->speed)
-                : key == itemTrack    ? object->track
-                : key == itemFpsAdjust ? object->fpsAdjust
-                                       : std::nullopt;
+    auto given = [](const std::optional<std::string>& value) { return value ? &*value : nullptr; };
+    const std::string* text = nullptr;
+    if (Is(effect, effectTimeControl) && object->timeControlEffect) {
+        text = Is(item, itemLayerRange) ? given(object->layerRange) : nullptr;
+    } else if (Is(effect, effectVideo) && object->video) {
+        text = Is(item, itemFile)        ? &object->file
+               : Is(item, itemPosition)  ? &object->position
+               : Is(item, itemSpeed)     ? &object->speed
+               : Is(item, itemTrack)     ? given(object->track)
+               : Is(item, itemFpsAdjust) ? given(object->fpsAdjust)
+                                         : nullptr;
     }
-    if (!value) {
+    if (text == nullptr) {
         return nullptr;
     }
-    itemText = *value;
+    // The text lasts until the next call, as the host's does.
+    itemText = *text;
     return itemText.c_str();
 }
 
