@@ -50,7 +50,7 @@ uint32_t MemosIndex(VideoList& list, int64_t bit)
         slots.swap(grown);
     }
     if (list.withMemos.empty()) {
-        list.withMemos.assign(list.listed.bits.size(), 0);
+        list.withMemos.assign(static_cast<size_t>(list.listed.Bits() + 63) / 64, 0);
     }
     auto at = static_cast<uint64_t>(bit);
     list.withMemos[static_cast<size_t>(at / 64)] |= uint64_t{1} << (at % 64);

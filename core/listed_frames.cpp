@@ -29,28 +29,22 @@ int64_t ListedFrames::EntriesIn(size_t object) const
     if (shown.high < shown.low) {
         return 0;
     }
+    // Each frame named, and each repeat in the object's stretches: its
+    // frames are whole stretches, each shown.
     int64_t in = 0;
-    for (size_t k = StretchOf(shown.low); k + 1 < starts.size() && starts[k] <= shown.high; ++k) {
-        in += entriesIn[k];
+    ForEachListed(object, [&](int64_t, int64_t) { ++in; });
+    size_t to = StretchOf(static_cast<uint64_t>(shown.high - first));
+    for (size_t k = StretchOf(static_cast<uint64_t>(shown.low - first)); k <= to; ++k) {
+        in += repeatsIn[k];
     }
     return in;
 }
-
-namespace {
-
-// The stretch that starts at frame, one of starts.
-size_t StretchStarting(const std::vector<int64_t>& starts, int64_t frame)
-{
-    return static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), frame) - starts.begin());
-}
-
-}  // namespace
 
 void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* listed)
 {
     *listed = ListedFrames{};
     listed->objects = objects;
-    std::vector<int64_t>& starts = listed->starts;
+    std::vector<int64_t> starts;
     for (const ShownFrames& shown : objects) {
         if (shown.low <= shown.high) {
             starts.push_back(shown.low);
@@ -64,35 +58,40 @@ void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* 
     }
     // How many objects show each stretch: +1 where one's frames begin, -1
     // past their end.
+    auto stretchStarting = [&](int64_t frame) {
+        return static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), frame) - starts.begin());
+    };
     std::vector<int64_t> over(starts.size(), 0);
     for (const ShownFrames& shown : objects) {
         if (shown.low <= shown.high) {
-            ++over[StretchStarting(starts, shown.low)];
-            --over[StretchStarting(starts, shown.high + 1)];
+            ++over[stretchStarting(shown.low)];
+            --over[stretchStarting(shown.high + 1)];
         }
     }
     size_t stretches = starts.size() - 1;
-    listed->bitAt.assign(stretches, -1);
-    listed->entriesIn.assign(stretches, 0);
+    listed->repeatsIn.assign(stretches, -1);
     int64_t objectsOver = 0;
-    int64_t bitsUsed = 0;
     for (size_t k = 0; k < stretches; ++k) {
         objectsOver += over[k];
         if (objectsOver > 0) {
-            listed->bitAt[k] = bitsUsed;
-            bitsUsed += starts[k + 1] - starts[k];
+            listed->repeatsIn[k] = 0;
         }
     }
-    listed->bits.assign(static_cast<size_t>((bitsUsed + 63) / 64), 0);
-    // Each block's stretch, in one walk along both.
-    auto blocks = static_cast<size_t>((starts.back() - 1 - starts.front()) / 64 + 1);
-    listed->stretchOfBlock.resize(blocks);
+    listed->first = starts.front();
+    listed->last = starts.back() - 1;
+    listed->blocks.assign(static_cast<size_t>(listed->Bits() + 63) / 64, ListedFrames::Block{0, 1, 0, 0});
+    // Each block's first stretch and the stretches that start in it, in one
+    // walk along both.
     size_t k = 0;
-    for (size_t block = 0; block < blocks; ++block) {
-        int64_t frame = starts.front() + static_cast<int64_t>(block) * 64;
-        while (starts[k + 1] <= frame) {
+    for (size_t block = 0; block < listed->blocks.size(); ++block) {
+        int64_t from = listed->first + static_cast<int64_t>(block) * 64;
+        while (starts[k + 1] <= from) {
             ++k;
         }
-        listed->stretchOfBlock[block] = static_cast<uint32_t>(k);
+        ListedFrames::Block& each = listed->blocks[block];
+        each.stretch = static_cast<uint32_t>(k);
+        for (size_t next = k + 1; next < stretches && starts[next] < from + 64; ++next) {
+            each.starts |= uint64_t{1} << (starts[next] - from);
+        }
     }
 }

@@ -4,15 +4,15 @@
 // their lists so, with memos or without.
 //
 // An object shows the video's frames [low, high], each on the timeline
-// frame f + offset (ShownFrames). The frames are cut at every object's
-// ends into stretches; what is kept, never more for the list's lines, is
-//   - a bit for each frame some object shows, a stretch's bits in a row
-//     (1/8 byte a frame shown),
-//   - each stretch's first frame, first bit and count of entries (24 bytes,
-//     at most two stretches an object),
-//   - for each 64 frames from the lowest shown to the highest, the stretch
-//     its first frame is in (1/16 byte a frame), so that an entry finds its
-//     stretch at once, whatever order the list runs in.
+// frame f + offset (ShownFrames). The frames are cut at every object's ends
+// into stretches. What is kept, never more for the list's lines, is for each
+// 64 frames from the lowest shown to the highest a block of 24 bytes (3 bits
+// a frame): which of them the list names, where stretches start among them,
+// and the stretch of the first; and for each stretch the entries that named
+// a frame named before, -1 where no object shows it (8 bytes, at most two
+// stretches an object). So an entry lands with one look at its block and one
+// at its stretch, in whatever order the list runs, and an object's entries
+// are the frames it shows that are named, and the repeats among them.
 #pragma once
 
 #include <bit>
@@ -44,16 +44,18 @@ ShownFrames ShownWithin(ShownFrames shown, int64_t first, int64_t last);
 struct ListedFrames {
     std::vector<ShownFrames> objects;  // as the list was read for them
 
-    // Stretch k is the frames [starts[k], starts[k + 1]). One some object
-    // shows has its bits from bitAt[k], and entriesIn[k] entries; one none
-    // shows has bitAt -1.
-    std::vector<int64_t> starts;
-    std::vector<int64_t> bitAt;
-    std::vector<int64_t> entriesIn;
-    std::vector<uint64_t> bits;
-    // The stretch of frame starts[0] + 64 n, for each n up to the last
-    // stretch's.
-    std::vector<uint32_t> stretchOfBlock;
+    // Frames from the lowest shown, first: block n holds frames first + 64 n
+    // to first + 64 n + 63, and frame f is bit f - first.
+    struct Block {
+        uint64_t listed;   // the frames the list names
+        uint64_t starts;   // the frames a stretch starts on, and the block's first
+        uint32_t stretch;  // the stretch of the block's first frame
+        uint32_t unused;
+    };
+    int64_t first = 0;
+    int64_t last = -1;  // the highest frame shown
+    std::vector<Block> blocks;
+    std::vector<int64_t> repeatsIn;  // by stretch; -1 where no object shows it
 
     int64_t entries = 0;  // every entry read
     bool readFailed = false;
@@ -61,10 +63,11 @@ struct ListedFrames {
     bool utf16 = false;
     bool utf8Mark = false;
 
-    // The bit of the object's first frame: an object's frames are whole
-    // stretches, each shown, so their bits run on from it. For an object
-    // that shows a frame.
-    int64_t FirstBit(size_t object) const { return bitAt[StretchOf(objects[object].low)]; }
+    // Bits in all, a frame each from first to last.
+    int64_t Bits() const { return last - first + 1; }
+
+    // The bit of the object's first frame; its frames' bits run on from it.
+    int64_t FirstBit(size_t object) const { return objects[object].low - first; }
 
     // each(video frame, its bit) for every frame the object shows that the
     // list names, ascending.
@@ -75,19 +78,19 @@ struct ListedFrames {
         if (shown.high < shown.low) {
             return;
         }
-        auto first = static_cast<uint64_t>(FirstBit(object));
-        uint64_t last = first + static_cast<uint64_t>(shown.high - shown.low);
-        for (uint64_t word = first / 64; word <= last / 64; ++word) {
-            uint64_t rest = bits[static_cast<size_t>(word)];
-            if (word == first / 64) {
-                rest &= ~uint64_t{0} << (first % 64);
+        auto from = static_cast<uint64_t>(shown.low - first);
+        auto to = static_cast<uint64_t>(shown.high - first);
+        for (uint64_t block = from / 64; block <= to / 64; ++block) {
+            uint64_t rest = blocks[static_cast<size_t>(block)].listed;
+            if (block == from / 64) {
+                rest &= ~uint64_t{0} << (from % 64);
             }
-            if (word == last / 64 && last % 64 != 63) {
-                rest &= (uint64_t{1} << (last % 64 + 1)) - 1;
+            if (block == to / 64 && to % 64 != 63) {
+                rest &= (uint64_t{1} << (to % 64 + 1)) - 1;
             }
             for (; rest != 0; rest &= rest - 1) {
-                uint64_t bit = word * 64 + static_cast<uint64_t>(std::countr_zero(rest));
-                each(shown.low + static_cast<int64_t>(bit - first), static_cast<int64_t>(bit));
+                uint64_t bit = block * 64 + static_cast<uint64_t>(std::countr_zero(rest));
+                each(first + static_cast<int64_t>(bit), static_cast<int64_t>(bit));
             }
         }
     }
@@ -95,106 +98,103 @@ struct ListedFrames {
     // The entries read that land among the object's frames, repeats included.
     int64_t EntriesIn(size_t object) const;
 
-    // The stretch of a frame within [starts.front(), starts.back()), at once.
-    size_t StretchOf(int64_t frame) const
+    size_t StretchOf(uint64_t bit) const { return StretchOf(blocks[static_cast<size_t>(bit / 64)], bit); }
+
+    // The stretch of a bit, at once.
+    static size_t StretchOf(const Block& block, uint64_t bit)
     {
-        auto offset = static_cast<uint64_t>(frame - starts[0]);
-        size_t k = stretchOfBlock[static_cast<size_t>(offset / 64)];
-        while (starts[k + 1] <= frame) {
-            ++k;  // at most once for each object's end in these 64 frames
+        // Most blocks lie within one stretch.
+        if (block.starts == 1) {
+            return block.stretch;
         }
-        return k;
+        uint64_t upTo = ~uint64_t{0} >> (63 - bit % 64);
+        return block.stretch + static_cast<size_t>(std::popcount(block.starts & upTo)) - 1;
     }
 };
 
-// Lays the stretches and their bits out for the objects; no entry read yet.
+// Lays the blocks and stretches out for the objects; no entry read yet.
 // Allocates.
 void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* listed);
 
-// Sets the bit of each entry some object shows, and counts it in its
-// stretch. The stretch of the entry before is kept in locals, as lists run
-// mostly in order; any other is found at once.
-struct EntryLanding {
-    explicit EntryLanding(ListedFrames& into)
-        : listed(into),
-          bits(into.bits.empty() ? nullptr : into.bits.data()),
-          wordBits(into.bits.empty() ? 0 : into.bits[0])
+// Lands each entry: sets its frame's bit where some object shows it, and
+// counts it in its stretch where the bit was set already. Entries close
+// together, as lists mostly run, share a block, whose word of bits stays in
+// a register until an entry needs another, so that one entry's store is not
+// loaded again by the next.
+struct Landing {
+    explicit Landing(ListedFrames& into)
+        : first(into.first), last(into.last), blocks(into.blocks.data()), repeatsIn(into.repeatsIn.data())
     {
     }
 
-    // The bit of the entry's frame, set; -1 where no object shows it.
-    int64_t Land(int64_t entry)
+    // The entry's bit; -1 where no object shows its frame.
+    int64_t Land(int64_t entry) { return Land(entry, &now); }
+
+    // A run of entries, the state in locals, which stay in registers.
+    void LandRun(const int32_t* run, size_t count)
     {
-        if (entry < low || entry >= high) {
-            Find(entry);
+        Now state = now;
+        for (size_t n = 0; n < count; ++n) {
+            Land(run[n], &state);
         }
-        if (bit < 0) {
+        now = state;
+    }
+
+    // The block whose word is being set.
+    struct Now {
+        size_t block;
+        uint64_t word;
+        bool wholeStretch;  // within one stretch, which an object shows
+        int64_t repeats;    // in that stretch, not yet added
+    };
+
+    int64_t Land(int64_t entry, Now* state)
+    {
+        if (entry < first || entry > last) {
             return -1;
         }
-        auto at = static_cast<uint64_t>(bit + (entry - low));
-        // Entries close together set bits of one word, which stays in a
-        // register until another is needed.
-        if (auto needed = static_cast<size_t>(at / 64); needed != word) {
-            bits[word] = wordBits;
-            word = needed;
-            wordBits = bits[word];
+        auto bit = static_cast<uint64_t>(entry - first);
+        auto at = static_cast<size_t>(bit / 64);
+        const ListedFrames::Block& block = blocks[at];
+        if (at != state->block) {
+            Put(*state);
+            // A block within one stretch that an object shows, as most are,
+            // needs no look at its stretch for each entry.
+            *state = {at, block.listed, block.starts == 1 && repeatsIn[block.stretch] >= 0, 0};
         }
-        wordBits |= uint64_t{1} << (at % 64);
-        ++count;
-        return static_cast<int64_t>(at);
-    }
-
-    void Find(int64_t entry)
-    {
-        Finish();
-        bit = -1;
-        const std::vector<int64_t>& starts = listed.starts;
-        if (starts.empty()) {
-            low = INT64_MIN;
-            high = INT64_MAX;
-        } else if (entry < starts.front()) {
-            low = INT64_MIN;
-            high = starts.front();
-        } else if (entry >= starts.back()) {
-            low = starts.back();
-            high = INT64_MAX;
+        uint64_t mask = uint64_t{1} << (bit % 64);
+        if (state->wholeStretch) {
+            state->repeats += (state->word & mask) != 0 ? 1 : 0;
         } else {
-            stretch = listed.StretchOf(entry);
-            low = starts[stretch];
-            high = starts[stretch + 1];
-            bit = listed.bitAt[stretch];
+            int64_t& repeats = repeatsIn[ListedFrames::StretchOf(block, bit)];
+            if (repeats < 0) {
+                return -1;
+            }
+            repeats += (state->word & mask) != 0 ? 1 : 0;
         }
-    }
-
-    // The count of the stretch last landed in, into its place.
-    void Finish()
-    {
-        if (bit >= 0) {
-            listed.entriesIn[stretch] += count;
-        }
-        count = 0;
+        state->word |= mask;
+        return static_cast<int64_t>(bit);
     }
 
     // The word being set, into its place; once the last entry has landed.
-    void PutWord()
+    void Put() { Put(now); }
+    void Put(const Now& state)
     {
-        if (bits != nullptr) {
-            bits[word] = wordBits;
+        if (state.block != none) {
+            blocks[state.block].listed = state.word;
+            if (state.wholeStretch) {
+                repeatsIn[blocks[state.block].stretch] += state.repeats;
+            }
         }
     }
 
-    ListedFrames& listed;
-    uint64_t* bits;
-    // The stretch last landed in, [low, high), its first frame's bit, -1
-    // where no object shows it; empty at first.
-    int64_t low = 1;
-    int64_t high = 0;
-    int64_t bit = -1;
-    size_t stretch = 0;
-    int64_t count = 0;
-    // The word of bits being set, as it now is.
-    size_t word = 0;
-    uint64_t wordBits;
+    static constexpr size_t none = ~size_t{0};
+    // Copies, which the stores through the pointers cannot change.
+    const int64_t first;
+    const int64_t last;
+    ListedFrames::Block* const blocks;
+    int64_t* const repeatsIn;
+    Now now{none, 0, false, 0};
 };
 
 // The reading takes no memo: the lines' numbers alone.
@@ -212,16 +212,14 @@ void ReadListedFrames(ListFile file, const std::vector<ShownFrames>& objects, Li
     PrepareListedFrames(objects, listed);
     FrameListReader reader;
     reader.Start(std::move(file));
-    EntryLanding landing(*listed);
+    Landing landing(*listed);
     FrameListMemo memo;
     int64_t entries = 0;
     for (;;) {
         // A plain line takes at least two bytes of the buffer.
         int32_t run[sizeof reader.buffer / 2];
         size_t plain = reader.PlainLines(run, std::size(run));
-        for (size_t n = 0; n < plain; ++n) {
-            landing.Land(run[n]);
-        }
+        landing.LandRun(run, plain);
         entries += static_cast<int64_t>(plain);
         int32_t entry;
         if constexpr (std::is_same_v<Take, NoMemos>) {
@@ -241,8 +239,7 @@ void ReadListedFrames(ListFile file, const std::vector<ShownFrames>& objects, Li
             }
         }
     }
-    landing.Finish();
-    landing.PutWord();
+    landing.Put();
     listed->entries = entries;
     listed->readFailed = reader.ReadFailed();
     listed->utf16 = reader.Utf16();

@@ -60,8 +60,6 @@ inline std::vector<int> ListFrames(const ObjectList& list)
 inline void FrameMemo(const ObjectList& list, int frame, std::wstring* memo)
 {
     const ListedFrames& listed = list.video->listed;
-    int64_t at = frame - listed.objects[list.object].offset;
-    size_t stretch = listed.StretchOf(at);
-    int64_t bit = listed.bitAt[stretch] + (at - listed.starts[stretch]);
+    int64_t bit = frame - listed.objects[list.object].offset - listed.first;
     FrameMemo(*list.video, bit, memo);
 }

@@ -122,13 +122,13 @@ TEST(ListedFrames, FramesAtTheEdgesOfAWord)
     EXPECT_EQ(Listed(reading.listed, 2), (std::vector<int64_t>{63, 64}));
     EXPECT_EQ(Listed(reading.listed, 3), (std::vector<int64_t>{130}));
     EXPECT_EQ(Listed(reading.listed, 4), (std::vector<int64_t>{130, 200}));
-    // 128 lies between the objects: no bit, and no object counts it.
+    // 128 lies between the objects: no object counts it.
     EXPECT_EQ(reading.listed.entries, 7);
-    EXPECT_EQ(reading.listed.bits.size(), size_t{4});
+    EXPECT_EQ(reading.listed.blocks.size(), size_t{4});
 }
 
-// What is kept is a bit for each frame shown, whatever the list holds, and
-// a stretch for each 64 frames from the lowest shown to the highest.
+// What is kept is a block for each 64 frames from the lowest shown to the
+// highest, whatever the list holds.
 TEST(ListedFrames, KeptIsBoundedByTheFramesShown)
 {
     std::string list;
@@ -136,8 +136,8 @@ TEST(ListedFrames, KeptIsBoundedByTheFramesShown)
         list += std::to_string(n % 7 == 0 ? 5000000 + n : n % 640) + "\n";
     }
     Reading reading = Read(list, {{0, 639, 0}, {100, 199, 5}, {1000000, 1000639, 0}}, false);
-    EXPECT_EQ(reading.listed.bits.size(), size_t{20});
-    EXPECT_EQ(reading.listed.stretchOfBlock.size(), size_t{1000640 / 64});
+    EXPECT_EQ(reading.listed.blocks.size(), size_t{1000640 / 64});
+    EXPECT_EQ(reading.listed.repeatsIn.size(), size_t{5});
     EXPECT_EQ(Listed(reading.listed, 1).size(), size_t{100});
     EXPECT_EQ(Listed(reading.listed, 2).size(), size_t{0});
 }
