@@ -190,16 +190,20 @@ struct Visit {
     const std::string* file = nullptr;
     const VideoFile* video = nullptr;
     ListTarget target{};
-    ListOpen open = ListOpen::Opened;
-    size_t list = 0;    // its video's reading, once opened
+    size_t list = 0;    // its video's reading
     size_t object = 0;  // its place among that reading's objects
 };
 
-// The readings of the videos' lists, and how many visits each has yet to
-// mark: a reading goes once the last has used it.
-struct Readings {
-    std::vector<VideoList> lists;
-    std::vector<size_t> uses;
+// A video's list, read once, at the first visit that plays it, and let go
+// after the last, so that the lists of videos apart in the run are not held
+// at once.
+struct Reading {
+    const std::string* file;
+    std::vector<ListTarget> targets;  // of the visits that play it, in their order
+    size_t unmarked = 0;              // visits yet to mark
+    bool opened = false;
+    ListOpen open = ListOpen::Opened;
+    VideoList list;
 };
 
 // Asks the editor about one video object and places it; a skip is told
@@ -270,46 +274,28 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
     visit.target = {span, placement.shift, facts.frames};
 }
 
-// Reads each video's list once, for every visit that plays the video.
-void ReadLists(std::vector<Visit>& visits, Readings* readings)
+// Each video's reading, and each visit's place in it.
+void GatherReadings(std::vector<Visit>& visits, std::vector<Reading>* readings)
 {
-    std::vector<size_t> order;
-    for (size_t n = 0; n < visits.size(); ++n) {
-        if (!visits[n].skipped) {
-            order.push_back(n);
+    std::map<const VideoFile*, size_t> readingOf;
+    for (Visit& visit : visits) {
+        if (visit.skipped) {
+            continue;
         }
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return *visits[a].file < *visits[b].file; });
-    std::vector<ListTarget> targets;
-    for (size_t begin = 0; begin < order.size();) {
-        size_t end = begin;
-        targets.clear();
-        while (end < order.size() && visits[order[end]].video == visits[order[begin]].video) {
-            targets.push_back(visits[order[end]].target);
-            ++end;
+        auto [found, added] = readingOf.try_emplace(visit.video, readings->size());
+        if (added) {
+            readings->emplace_back().file = visit.file;
         }
-        ListFile listFile;
-        ListOpen open = ListFileOpenUtf8(ListPathOf(*visits[order[begin]].file).c_str(), &listFile);
-        if (open == ListOpen::Opened) {
-            readings->lists.emplace_back();
-            readings->uses.push_back(end - begin);
-            ReadVideoList(std::move(listFile), targets, &readings->lists.back());
-        }
-        for (size_t n = begin; n < end; ++n) {
-            Visit& visit = visits[order[n]];
-            visit.open = open;
-            if (open == ListOpen::Opened) {
-                visit.list = readings->lists.size() - 1;
-                visit.object = n - begin;
-            }
-        }
-        begin = end;
+        Reading& reading = (*readings)[found->second];
+        visit.list = found->second;
+        visit.object = reading.targets.size();
+        reading.targets.push_back(visit.target);
+        ++reading.unmarked;
     }
 }
 
 // Marks what one visit's list gives, or tells why not.
-void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
+void MarkVisit(Pass& pass, Visit& visit, std::vector<Reading>& readings)
 {
     EDIT_SECTION* edit = pass.edit;
     CONFIG_HANDLE* config = pass.host.config;
@@ -318,7 +304,16 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
         return;
     }
     const std::wstring& path = visit.video->listPath;
-    switch (visit.open) {
+    Reading& reading = readings[visit.list];
+    if (!reading.opened) {
+        reading.opened = true;
+        ListFile listFile;
+        reading.open = ListFileOpenUtf8(ListPathOf(*reading.file).c_str(), &listFile);
+        if (reading.open == ListOpen::Opened) {
+            ReadVideoList(std::move(listFile), reading.targets, &reading.list);
+        }
+    }
+    switch (reading.open) {
     case ListOpen::Opened:
         break;
     case ListOpen::Missing:
@@ -331,7 +326,7 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
         Problem(pass, visit.place, path, Say(config, Text::ListCannotOpen));
         return;
     }
-    const VideoList& list = readings.lists[visit.list];
+    const VideoList& list = reading.list;
     std::wstring memo;
     auto* setMark = edit->set_mark_frame;
     auto* getMemo = edit->get_mark_frame_memo;
@@ -361,9 +356,8 @@ void MarkVisit(Pass& pass, Visit& visit, Readings& readings)
                                {L"video_rate", RateFor(pass, visit.video->facts.rate)},
                                {L"scene_rate", pass.sceneRate}});
     bool readFailed = list.listed.readFailed;
-    // A reading goes as soon as the last of its visits has used it.
-    if (--readings.uses[visit.list] == 0) {
-        readings.lists[visit.list] = VideoList();
+    if (--reading.unmarked == 0) {
+        reading.list = VideoList();
     }
     if (!readFailed) {
         LogVideo(pass, false, ObjectText(pass, visit.place, path), counts);
@@ -464,14 +458,15 @@ void MarkAll(Pass& pass, CommandScope scope)
         PlaceVideoObject(pass, video, &visits);
     }
     std::vector<OBJECT_HANDLE>().swap(videos);
-    Readings readings;
-    ReadLists(visits, &readings);
-    // Marks go only where a list read can put them: the bits cover those
-    // frames, and the mark list's marks among them.
+    std::vector<Reading> readings;
+    GatherReadings(visits, &readings);
+    // Marks go only where a list can put them: the run covers those frames,
+    // and the mark list's marks among them.
     std::vector<ShownFrames> shown;
     for (const Visit& visit : visits) {
-        if (!visit.skipped && visit.open == ListOpen::Opened) {
-            shown.push_back(readings.lists[visit.list].listed.objects[visit.object]);
+        if (!visit.skipped) {
+            const ListTarget& target = visit.target;
+            shown.push_back(ShownByObject(target.span.start, target.span.end, target.shift, target.videoFrames));
         }
     }
     pass.run.Cover(shown);

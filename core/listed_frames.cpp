@@ -29,13 +29,11 @@ int64_t ListedFrames::EntriesIn(size_t object) const
     if (shown.high < shown.low) {
         return 0;
     }
-    // Each frame named, and each repeat in the object's stretches: its
-    // frames are whole stretches, each shown.
-    int64_t in = 0;
-    ForEachListed(object, [&](int64_t, int64_t) { ++in; });
+    // An object's frames are whole stretches, each shown.
     size_t to = StretchOf(static_cast<uint64_t>(shown.high - first));
+    int64_t in = 0;
     for (size_t k = StretchOf(static_cast<uint64_t>(shown.low - first)); k <= to; ++k) {
-        in += repeatsIn[k];
+        in += entriesIn[k];
     }
     return in;
 }
@@ -69,12 +67,12 @@ void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* 
         }
     }
     size_t stretches = starts.size() - 1;
-    listed->repeatsIn.assign(stretches, -1);
+    listed->entriesIn.assign(stretches, -1);
     int64_t objectsOver = 0;
     for (size_t k = 0; k < stretches; ++k) {
         objectsOver += over[k];
         if (objectsOver > 0) {
-            listed->repeatsIn[k] = 0;
+            listed->entriesIn[k] = 0;
         }
     }
     listed->first = starts.front();
@@ -90,7 +88,9 @@ void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* 
         }
         ListedFrames::Block& each = listed->blocks[block];
         each.stretch = static_cast<uint32_t>(k);
-        for (size_t next = k + 1; next < stretches && starts[next] < from + 64; ++next) {
+        // The end of the last stretch too, so that the frames after it in
+        // its block are never taken for its own.
+        for (size_t next = k + 1; next < starts.size() && starts[next] < from + 64; ++next) {
             each.starts |= uint64_t{1} << (starts[next] - from);
         }
     }

@@ -8,11 +8,10 @@
 // into stretches. What is kept, never more for the list's lines, is for each
 // 64 frames from the lowest shown to the highest a block of 24 bytes (3 bits
 // a frame): which of them the list names, where stretches start among them,
-// and the stretch of the first; and for each stretch the entries that named
-// a frame named before, -1 where no object shows it (8 bytes, at most two
-// stretches an object). So an entry lands with one look at its block and one
-// at its stretch, in whatever order the list runs, and an object's entries
-// are the frames it shows that are named, and the repeats among them.
+// and the stretch of the first; and for each stretch its count of entries,
+// -1 where no object shows it (8 bytes, at most two stretches an object). So
+// an entry lands with one look at its block, and one at its stretch where
+// the block holds an object's end, in whatever order the list runs.
 #pragma once
 
 #include <bit>
@@ -55,7 +54,7 @@ struct ListedFrames {
     int64_t first = 0;
     int64_t last = -1;  // the highest frame shown
     std::vector<Block> blocks;
-    std::vector<int64_t> repeatsIn;  // by stretch; -1 where no object shows it
+    std::vector<int64_t> entriesIn;  // by stretch; -1 where no object shows it
 
     int64_t entries = 0;  // every entry read
     bool readFailed = false;
@@ -98,6 +97,16 @@ struct ListedFrames {
     // The entries read that land among the object's frames, repeats included.
     int64_t EntriesIn(size_t object) const;
 
+    // The bits set, in a few steps: std::popcount is a call into the runtime
+    // where the build may not take the processor's own instruction.
+    static uint64_t Ones(uint64_t x)
+    {
+        x -= (x >> 1) & 0x5555555555555555u;
+        x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return (x * 0x0101010101010101u) >> 56;
+    }
+
     size_t StretchOf(uint64_t bit) const { return StretchOf(blocks[static_cast<size_t>(bit / 64)], bit); }
 
     // The stretch of a bit, at once.
@@ -108,7 +117,7 @@ struct ListedFrames {
             return block.stretch;
         }
         uint64_t upTo = ~uint64_t{0} >> (63 - bit % 64);
-        return block.stretch + static_cast<size_t>(std::popcount(block.starts & upTo)) - 1;
+        return block.stretch + static_cast<size_t>(Ones(block.starts & upTo)) - 1;
     }
 };
 
@@ -117,38 +126,38 @@ struct ListedFrames {
 void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* listed);
 
 // Lands each entry: sets its frame's bit where some object shows it, and
-// counts it in its stretch where the bit was set already. Entries close
-// together, as lists mostly run, share a block, whose word of bits stays in
-// a register until an entry needs another, so that one entry's store is not
-// loaded again by the next.
+// counts it in its stretch. Entries close together, as lists mostly run,
+// share a block, whose word of bits and count stay in registers until an
+// entry needs another: one entry's store is not loaded again by the next.
 struct Landing {
     explicit Landing(ListedFrames& into)
-        : first(into.first), last(into.last), blocks(into.blocks.data()), repeatsIn(into.repeatsIn.data())
+        : first(into.first), last(into.last), blocks(into.blocks.data()), entriesIn(into.entriesIn.data())
     {
     }
 
-    // The entry's bit; -1 where no object shows its frame.
-    int64_t Land(int64_t entry) { return Land(entry, &now); }
-
-    // A run of entries, the state in locals, which stay in registers.
-    void LandRun(const int32_t* run, size_t count)
-    {
-        Now state = now;
-        for (size_t n = 0; n < count; ++n) {
-            Land(run[n], &state);
-        }
-        now = state;
-    }
-
-    // The block whose word is being set.
+    // The block whose word is being set, where it lies within one stretch
+    // that an object shows, as most blocks do.
     struct Now {
+        int64_t blockFirst;  // its first frame
         size_t block;
         uint64_t word;
-        bool wholeStretch;  // within one stretch, which an object shows
-        int64_t repeats;    // in that stretch, not yet added
+        int64_t count;  // entries landed in it, not yet added to its stretch
+        bool whole;     // within one shown stretch: none is looked at for each entry
     };
 
+    // The entry's bit; -1 where no object shows its frame.
     int64_t Land(int64_t entry, Now* state)
+    {
+        auto in = static_cast<uint64_t>(entry - state->blockFirst);
+        if (in < 64 && state->whole) {
+            state->word |= uint64_t{1} << in;
+            ++state->count;
+            return static_cast<int64_t>(state->block * 64 + in);
+        }
+        return LandElsewhere(entry, state);
+    }
+
+    int64_t LandElsewhere(int64_t entry, Now* state)
     {
         if (entry < first || entry > last) {
             return -1;
@@ -158,32 +167,42 @@ struct Landing {
         const ListedFrames::Block& block = blocks[at];
         if (at != state->block) {
             Put(*state);
-            // A block within one stretch that an object shows, as most are,
-            // needs no look at its stretch for each entry.
-            *state = {at, block.listed, block.starts == 1 && repeatsIn[block.stretch] >= 0, 0};
-        }
-        uint64_t mask = uint64_t{1} << (bit % 64);
-        if (state->wholeStretch) {
-            state->repeats += (state->word & mask) != 0 ? 1 : 0;
-        } else {
-            int64_t& repeats = repeatsIn[ListedFrames::StretchOf(block, bit)];
-            if (repeats < 0) {
-                return -1;
+            bool whole = block.starts == 1 && entriesIn[block.stretch] >= 0;
+            *state = {first + static_cast<int64_t>(at) * 64, at, block.listed, 0, whole};
+            if (whole) {
+                return Land(entry, state);
             }
-            repeats += (state->word & mask) != 0 ? 1 : 0;
         }
-        state->word |= mask;
+        int64_t& in = entriesIn[ListedFrames::StretchOf(block, bit)];
+        if (in < 0) {
+            return -1;
+        }
+        ++in;
+        state->word |= uint64_t{1} << (bit % 64);
         return static_cast<int64_t>(bit);
     }
 
-    // The word being set, into its place; once the last entry has landed.
+    // A run of entries, with what is being set in locals, which stay in
+    // registers.
+    void LandRun(const int32_t* run, size_t count)
+    {
+        Now local = now;
+        for (size_t n = 0; n < count; ++n) {
+            Land(run[n], &local);
+        }
+        now = local;
+    }
+
+    int64_t Land(int64_t entry) { return Land(entry, &now); }
+
+    // What is being set, into its place; once the last entry has landed.
     void Put() { Put(now); }
     void Put(const Now& state)
     {
         if (state.block != none) {
             blocks[state.block].listed = state.word;
-            if (state.wholeStretch) {
-                repeatsIn[blocks[state.block].stretch] += state.repeats;
+            if (state.whole) {
+                entriesIn[blocks[state.block].stretch] += state.count;
             }
         }
     }
@@ -193,8 +212,8 @@ struct Landing {
     const int64_t first;
     const int64_t last;
     ListedFrames::Block* const blocks;
-    int64_t* const repeatsIn;
-    Now now{none, 0, false, 0};
+    int64_t* const entriesIn;
+    Now now{0, none, 0, 0, false};
 };
 
 // The reading takes no memo: the lines' numbers alone.

@@ -137,7 +137,7 @@ TEST(ListedFrames, KeptIsBoundedByTheFramesShown)
     }
     Reading reading = Read(list, {{0, 639, 0}, {100, 199, 5}, {1000000, 1000639, 0}}, false);
     EXPECT_EQ(reading.listed.blocks.size(), size_t{1000640 / 64});
-    EXPECT_EQ(reading.listed.repeatsIn.size(), size_t{5});
+    EXPECT_EQ(reading.listed.entriesIn.size(), size_t{5});
     EXPECT_EQ(Listed(reading.listed, 1).size(), size_t{100});
     EXPECT_EQ(Listed(reading.listed, 2).size(), size_t{0});
 }
