@@ -113,6 +113,8 @@ struct Pass {
     std::wstring sceneRate;
     FrameRate otherRate{0, 0};
     std::wstring otherRateText;
+    // The log line being made, its room used again for the next.
+    std::wstring line;
 };
 
 // A rate as users know it: the scene's, made once, where the video's is
@@ -145,32 +147,48 @@ void Log(LOG_HANDLE* logger, bool problem, const wchar_t* message)
 }
 
 // Where the user finds a video object in the editor: its layer and start
-// frame, counted from 1 as the editor shows them.
+// frame, 0-based as the editor gives them.
 struct ObjectPlace {
-    std::wstring layer;
-    std::wstring start;
+    int layer;
+    int start;
 };
 
-std::wstring ObjectText(Pass& pass, const ObjectPlace& place, const std::wstring& path)
+// Where the object is, counted from 1 as the editor shows it, appended.
+void AppendObjectText(Pass& pass, const ObjectPlace& place, std::wstring_view path, std::wstring* out)
 {
-    return Say(pass.host.config, Text::Object, {{L"layer", place.layer}, {L"frame", place.start}, {L"path", path}});
+    SayAppend(pass.host.config, Text::Object,
+              {{L"layer", WideDigits(int64_t{place.layer} + 1)},
+               {L"frame", WideDigits(int64_t{place.start} + 1)},
+               {L"path", path}},
+              out);
 }
 
-// A log line: what was found, then where.
-void LogVideo(Pass& pass, bool problem, const std::wstring& where, const std::wstring& text)
+// A log line, "cueHarvest連携: ", what was found, then where; what was found
+// already in pass.line after the name.
+void LogLine(Pass& pass, bool problem, const ObjectPlace& place, std::wstring_view path)
 {
-    std::wstring line = std::wstring(pluginName) + L": " + text + L" " + where;
-    Log(pass.host.logger, problem, line.c_str());
+    pass.line += L' ';
+    AppendObjectText(pass, place, path, &pass.line);
+    Log(pass.host.logger, problem, pass.line.c_str());
+}
+
+// Starts the log line with the plug-in's name.
+std::wstring& StartLine(Pass& pass)
+{
+    pass.line.assign(pluginName).append(L": ");
+    return pass.line;
 }
 
 // A problem for the message box, the object above what is wrong; and its log
 // line, after what else the line says first.
-void Problem(Pass& pass, const ObjectPlace& place, const std::wstring& path, const std::wstring& text,
-             const std::wstring& before = std::wstring())
+void Problem(Pass& pass, const ObjectPlace& place, std::wstring_view path, std::wstring_view text,
+             std::wstring_view before = {})
 {
-    std::wstring where = ObjectText(pass, place, path);
-    pass.report->problems.push_back(where + L"\n" + text);
-    LogVideo(pass, true, where, before + text);
+    std::wstring where;
+    AppendObjectText(pass, place, path, &where);
+    pass.report->problems.push_back(where + L"\n" + std::wstring(text));
+    StartLine(pass).append(before).append(text);
+    LogLine(pass, true, place, path);
 }
 
 // Whether the host's memo of a frame shows a mark that its list left out.
@@ -218,7 +236,7 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
     ReadVideoObject(edit, handle, pass.controls, &object);
     const OBJECT_LAYER_FRAME& span = object.span;
     Visit& visit = visits->emplace_back();
-    visit.place = {WideNumber(int64_t{span.layer} + 1), WideNumber(int64_t{span.start} + 1)};
+    visit.place = {span.layer, span.start};
     auto skip = [&](std::wstring path, std::wstring text) {
         visit.skipped = true;
         visit.path = std::move(path);
@@ -262,7 +280,7 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
         ControlAbove control = object.controls.reaching.value_or(ControlAbove{0, 0});
         bool rates = placement.skip == Skip::OtherRate;
         skip(video.name, Say(config, SkipText(placement.skip),
-                             {{L"layer", visit.place.layer},
+                             {{L"layer", WideDigits(int64_t{span.layer} + 1)},
                               {L"video_rate", rates ? RateFor(pass, facts.rate) : std::wstring()},
                               {L"scene_rate", rates ? pass.sceneRate : std::wstring()},
                               {L"control_layer", WideNumber(int64_t{control.layer} + 1)},
@@ -348,22 +366,26 @@ void MarkVisit(Pass& pass, Visit& visit, std::vector<Reading>& readings)
         },
         &marks);
 
-    std::wstring counts = Say(config, Text::LogCounts,
-                              {{L"marked", WideNumber(marks.now)},
-                               {L"already", WideNumber(marks.before)},
-                               {L"earlier", WideNumber(marks.earlier)},
-                               {L"outside", WideNumber(list.listed.entries - list.listed.EntriesIn(visit.object))},
-                               {L"video_rate", RateFor(pass, visit.video->facts.rate)},
-                               {L"scene_rate", pass.sceneRate}});
     bool readFailed = list.listed.readFailed;
+    const int64_t outside = list.listed.entries - list.listed.EntriesIn(visit.object);
     if (--reading.unmarked == 0) {
         reading.list = VideoList();
     }
+    std::wstring& line = StartLine(pass);
+    SayAppend(config, Text::LogCounts,
+              {{L"marked", WideDigits(marks.now)},
+               {L"already", WideDigits(marks.before)},
+               {L"earlier", WideDigits(marks.earlier)},
+               {L"outside", WideDigits(outside)},
+               {L"video_rate", RateFor(pass, visit.video->facts.rate)},
+               {L"scene_rate", pass.sceneRate}},
+              &line);
     if (!readFailed) {
-        LogVideo(pass, false, ObjectText(pass, visit.place, path), counts);
+        LogLine(pass, false, visit.place, path);
         return;
     }
-    Problem(pass, visit.place, path, Say(config, Text::ListReadFailed), counts + L" ");
+    std::wstring counts = line.substr(std::char_traits<wchar_t>::length(pluginName) + 2) + L" ";
+    Problem(pass, visit.place, path, Say(config, Text::ListReadFailed), counts);
 }
 
 // The video objects the command looks at, in the order it looks.
@@ -511,7 +533,7 @@ void EditCallback(void* param, EDIT_SECTION* edit) noexcept
 
 void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope scope, CommandReport* report) noexcept
 {
-    Pass pass{edit, host, report, {}, {}, {}, {}, {}, {0, 0}, {}};
+    Pass pass{edit, host, report, {}, {}, {}, {}, {}, {0, 0}, {}, {}};
     try {
         MarkAll(pass, scope);
     } catch (...) {

@@ -146,16 +146,24 @@ bool IsHighSurrogate(wchar_t c)
 
 std::wstring Say(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fills)
 {
-    // Copied at once: the host's text lasts only until the language changes.
-    const std::wstring found = Lookup(config, text);
+    std::wstring out;
+    SayAppend(config, text, fills, &out);
+    return out;
+}
+
+void SayAppend(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fills, std::wstring* into)
+{
+    // The host's text lasts until the language changes, which it cannot
+    // while this runs.
+    const std::wstring_view found = Lookup(config, text);
     // A name is looked for only this far past a brace, so that a text of
     // many braces costs no more than one of letters.
     size_t longest = 0;
     for (const Fill& fill : fills) {
         longest = std::max(longest, std::wcslen(fill.name));
     }
-    std::wstring out;
-    out.reserve(found.size());
+    std::wstring& out = *into;
+    out.reserve(out.size() + found.size());
     for (size_t at = 0; at < found.size(); ++at) {
         wchar_t c = found[at];
         if (c == L'\\' && at + 1 < found.size() && found[at + 1] == L'n') {
@@ -172,7 +180,7 @@ std::wstring Say(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> f
             const Fill* match = nullptr;
             if (close < found.size() && found[close] == L'}') {
                 for (const Fill& fill : fills) {
-                    if (found.compare(at + 1, close - at - 1, fill.name) == 0) {
+                    if (found.substr(at + 1, close - at - 1) == fill.name) {
                         match = &fill;
                     }
                 }
@@ -185,7 +193,6 @@ std::wstring Say(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> f
         }
         out += c;
     }
-    return out;
 }
 
 void SayInto(CONFIG_HANDLE* config, Text text, wchar_t* buffer, size_t size)

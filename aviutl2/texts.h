@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "aviutl2_abi.h"
 
@@ -74,15 +75,19 @@ enum class Text : unsigned char {
 // The Japanese key of a text.
 const wchar_t* TextKey(Text text);
 
+// A name's value, which needs to last only through the call it is given to.
 struct Fill {
     const wchar_t* name;  // without its braces
-    std::wstring value;
+    std::wstring_view value;
 };
 
 // The text in the editor's language with its names filled in, in one pass
 // whose time grows with the text's length whatever its braces. What fills a
 // name is never read for names itself. Allocates, and so may throw.
 std::wstring Say(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fills = {});
+
+// The same, appended to *out, whose room is used again.
+void SayAppend(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fills, std::wstring* out);
 
 // The same for a text without names, into buffer (cut to fit, never inside
 // a surrogate pair, always ended), allocating nothing: for when memory has

@@ -27,13 +27,25 @@ std::wstring WideFromUtf8(const char* text, bool* valid)
     return out;
 }
 
-std::wstring WideNumber(int64_t number)
+Digits WideDigits(int64_t number)
 {
     uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
-    std::wstring digits;
+    Digits digits{};
+    wchar_t* end = digits.text + sizeof digits.text / sizeof digits.text[0];
+    wchar_t* at = end;
     do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + magnitude % 10));
+        *--at = static_cast<wchar_t>(L'0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    return number < 0 ? L"-" + digits : digits;
+    if (number < 0) {
+        *--at = L'-';
+    }
+    digits.size = static_cast<size_t>(end - at);
+    std::char_traits<wchar_t>::move(digits.text, at, digits.size);
+    return digits;
+}
+
+std::wstring WideNumber(int64_t number)
+{
+    return std::wstring(WideDigits(number));
 }

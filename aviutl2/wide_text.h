@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The bytes of the UTF-8 sequence a lead byte starts, 1 to 4; 0 for a byte
 // that starts none.
@@ -23,7 +24,15 @@ inline void AppendPoint(std::wstring& out, char32_t point);
 // given, says whether every byte was valid.
 std::wstring WideFromUtf8(const char* text, bool* valid = nullptr);
 
-// A whole number in decimal.
+// A whole number in decimal, made without allocating.
+struct Digits {
+    wchar_t text[24];
+    size_t size;
+    operator std::wstring_view() const { return {text, size}; }
+};
+Digits WideDigits(int64_t number);
+
+// The same as a string.
 std::wstring WideNumber(int64_t number);
 
 // Inline, for the memo loops that call them a character at a time.
