@@ -164,34 +164,44 @@ void SayAppend(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fil
     }
     std::wstring& out = *into;
     out.reserve(out.size() + found.size());
-    for (size_t at = 0; at < found.size(); ++at) {
-        wchar_t c = found[at];
-        if (c == L'\\' && at + 1 < found.size() && found[at + 1] == L'n') {
-            out += L'\n';
-            ++at;
+    for (size_t at = 0; at < found.size();) {
+        // What runs up to the next brace or escape is taken whole.
+        size_t stop = found.find_first_of(L"{\\", at);
+        if (stop == std::wstring_view::npos) {
+            out.append(found.substr(at));
+            break;
+        }
+        out.append(found.substr(at, stop - at));
+        at = stop;
+        if (found[at] == L'\\') {
+            if (at + 1 < found.size() && found[at + 1] == L'n') {
+                out += L'\n';
+                at += 2;
+            } else {
+                out += L'\\';
+                ++at;
+            }
             continue;
         }
-        if (c == L'{') {
-            size_t close = at + 1;
-            while (close < found.size() && close - at <= longest + 1 && found[close] != L'}' &&
-                   found[close] != L'{') {
-                ++close;
-            }
-            const Fill* match = nullptr;
-            if (close < found.size() && found[close] == L'}') {
-                for (const Fill& fill : fills) {
-                    if (found.substr(at + 1, close - at - 1) == fill.name) {
-                        match = &fill;
-                    }
+        size_t close = at + 1;
+        while (close < found.size() && close - at <= longest + 1 && found[close] != L'}' && found[close] != L'{') {
+            ++close;
+        }
+        const Fill* match = nullptr;
+        if (close < found.size() && found[close] == L'}') {
+            for (const Fill& fill : fills) {
+                if (found.substr(at + 1, close - at - 1) == fill.name) {
+                    match = &fill;
                 }
             }
-            if (match != nullptr) {
-                out += match->value;
-                at = close;
-                continue;
-            }
         }
-        out += c;
+        if (match != nullptr) {
+            out.append(match->value);
+            at = close + 1;
+        } else {
+            out += L'{';
+            ++at;
+        }
     }
 }
 

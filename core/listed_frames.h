@@ -127,35 +127,29 @@ void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* 
 
 // Lands each entry: sets its frame's bit where some object shows it, and
 // counts it in its stretch. Entries close together, as lists mostly run,
-// fall in one stretch of one block, whose word of bits and count stay in
-// registers until an entry needs another: one entry's store is not loaded
-// again by the next.
+// share a block, whose word of bits and count stay in registers until an
+// entry needs another: one entry's store is not loaded again by the next.
 struct Landing {
     explicit Landing(ListedFrames& into)
         : first(into.first), last(into.last), blocks(into.blocks.data()), entriesIn(into.entriesIn.data())
     {
     }
 
-    // The part of a block, within one stretch, where the last entry landed.
+    // The block whose word is being set, where it lies within one stretch
+    // that an object shows, as most blocks do.
     struct Now {
-        int64_t low;  // its frames, [low, high)
-        int64_t high;
-        int64_t blockFirst;  // the block's first frame
+        int64_t blockFirst;  // its first frame
         size_t block;
-        uint64_t word;  // the block's bits, as they now are
-        size_t stretch;
-        bool shown;     // some object shows the stretch
-        int64_t count;  // entries landed in it, not yet added to it
+        uint64_t word;
+        int64_t count;  // entries landed in it, not yet added to its stretch
+        bool whole;     // within one shown stretch: none is looked at for each entry
     };
 
     // The entry's bit; -1 where no object shows its frame.
     int64_t Land(int64_t entry, Now* state)
     {
-        if (entry >= state->low && entry < state->high) {
-            if (!state->shown) {
-                return -1;
-            }
-            auto in = static_cast<uint64_t>(entry - state->blockFirst);
+        auto in = static_cast<uint64_t>(entry - state->blockFirst);
+        if (in < 64 && state->whole) {
             state->word |= uint64_t{1} << in;
             ++state->count;
             return static_cast<int64_t>(state->block * 64 + in);
@@ -173,26 +167,19 @@ struct Landing {
         const ListedFrames::Block& block = blocks[at];
         if (at != state->block) {
             Put(*state);
-            *state = {0, 0, first + static_cast<int64_t>(at) * 64, at, block.listed, none, false, 0};
+            bool whole = block.starts == 1 && entriesIn[block.stretch] >= 0;
+            *state = {first + static_cast<int64_t>(at) * 64, at, block.listed, 0, whole};
+            if (whole) {
+                return Land(entry, state);
+            }
         }
-        PutCount(*state);
-        if (block.starts == 1) {
-            // The whole block in one stretch, as most are.
-            state->low = state->blockFirst;
-            state->high = state->blockFirst + 64;
-            state->stretch = block.stretch;
-        } else {
-            // The stretch's frames within the block: from the start at or
-            // before the entry's to the next.
-            auto in = static_cast<unsigned>(bit % 64);
-            uint64_t before = block.starts & (~uint64_t{0} >> (63 - in));
-            uint64_t after = in == 63 ? 0 : block.starts & (~uint64_t{0} << (in + 1));
-            state->low = state->blockFirst + (63 - std::countl_zero(before));
-            state->high = state->blockFirst + (after == 0 ? 64 : std::countr_zero(after));
-            state->stretch = block.stretch + static_cast<size_t>(ListedFrames::Ones(before)) - 1;
+        int64_t& in = entriesIn[ListedFrames::StretchOf(block, bit)];
+        if (in < 0) {
+            return -1;
         }
-        state->shown = entriesIn[state->stretch] >= 0;
-        return Land(entry, state);
+        ++in;
+        state->word |= uint64_t{1} << (bit % 64);
+        return static_cast<int64_t>(bit);
     }
 
     // A run of entries, with what is being set in locals, which stay in
@@ -210,19 +197,14 @@ struct Landing {
 
     // What is being set, into its place; once the last entry has landed.
     void Put() { Put(now); }
-    void Put(Now& state)
+    void Put(const Now& state)
     {
         if (state.block != none) {
             blocks[state.block].listed = state.word;
-            PutCount(state);
+            if (state.whole) {
+                entriesIn[blocks[state.block].stretch] += state.count;
+            }
         }
-    }
-    void PutCount(Now& state)
-    {
-        if (state.stretch != none && state.shown) {
-            entriesIn[state.stretch] += state.count;
-        }
-        state.count = 0;
     }
 
     static constexpr size_t none = ~size_t{0};
@@ -231,7 +213,7 @@ struct Landing {
     const int64_t last;
     ListedFrames::Block* const blocks;
     int64_t* const entriesIn;
-    Now now{0, 0, 0, none, 0, none, false, 0};
+    Now now{0, none, 0, 0, false};
 };
 
 // The reading takes no memo: the lines' numbers alone.
