@@ -8,6 +8,7 @@
 // counts of marks add up to the run's.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -86,7 +87,9 @@ private:
     };
 
     // The loop, built apart for a run with frames listed as marked before,
-    // so that one without tests nothing more for them.
+    // so that one without tests nothing more for them. A word of the
+    // object's bits at a time: the frames counted before are taken together,
+    // and only the others one by one.
     template <bool anyBefore, typename Mark>
     void MarkEach(const ListedFrames& listed, size_t object, Mark& mark, MarkCounts* counts)
     {
@@ -94,34 +97,84 @@ private:
         // An object's frames have bits in a row: each frame and its place
         // here are the bit's plus a constant, kept in a register across the
         // editor's calls.
-        uint64_t* const words = counted.data();
-        const uint64_t* const listedBefore = before.data();
-        const int64_t frameOfBit = shown.low + shown.offset - listed.FirstBit(object);
+        const auto firstBit = static_cast<uint64_t>(listed.FirstBit(object));
+        const uint64_t lastBit = firstBit + static_cast<uint64_t>(shown.high - shown.low);
+        const int64_t frameOfBit = shown.low + shown.offset - static_cast<int64_t>(firstBit);
         const int64_t placeOfBit = frameOfBit - first;
-        listed.ForEachListed(object, [&](int64_t, int64_t bit) {
-            auto at = static_cast<uint64_t>(bit + placeOfBit);
-            uint64_t& word = words[at / 64];
-            const uint64_t mask = uint64_t{1} << (at % 64);
-            if ((word & mask) != 0) {
-                ++counts->earlier;
-                return;
+        for (uint64_t word = firstBit / 64; word <= lastBit / 64; ++word) {
+            uint64_t bits = listed.blocks[static_cast<size_t>(word)].listed;
+            if (word == firstBit / 64) {
+                bits &= ~uint64_t{0} << (firstBit % 64);
             }
-            if (anyBefore && (listedBefore[at / 64] & mask) != 0) {
-                ++counts->before;
-            } else {
+            if (word == lastBit / 64 && lastBit % 64 != 63) {
+                bits &= (uint64_t{1} << (lastBit % 64 + 1)) - 1;
+            }
+            if (bits == 0) {
+                continue;
+            }
+            // This word's frames here, from place on.
+            const int64_t place = static_cast<int64_t>(word * 64) + placeOfBit;
+            const uint64_t seen = Take(counted, place);
+            counts->earlier += static_cast<int64_t>(ListedFrames::Ones(bits & seen));
+            const uint64_t markedBefore = anyBefore ? Take(before, place) : 0;
+            uint64_t now = 0;
+            for (uint64_t rest = bits & ~seen; rest != 0; rest &= rest - 1) {
+                const auto at = static_cast<unsigned>(std::countr_zero(rest));
+                const uint64_t mask = uint64_t{1} << at;
+                const auto bit = static_cast<int64_t>(word * 64 + at);
+                if ((markedBefore & mask) != 0) {
+                    ++counts->before;
+                    now |= mask;
+                    continue;
+                }
                 switch (mark(bit + frameOfBit, bit)) {
                 case FrameMarked::Now:
                     ++counts->now;
+                    now |= mask;
                     break;
                 case FrameMarked::Before:
                     ++counts->before;
+                    now |= mask;
                     break;
                 case FrameMarked::Unknown:
-                    return;
+                    break;
                 }
             }
-            word |= mask;
-        });
+            Give(&counted, place, now);
+        }
+    }
+
+    // The 64 bits of words from bit place on, none past their ends.
+    static uint64_t Take(const std::vector<uint64_t>& words, int64_t place)
+    {
+        int64_t low = place >= 0 ? place / 64 : -((-place + 63) / 64);
+        auto shift = static_cast<unsigned>(place - low * 64);
+        uint64_t taken = 0;
+        if (low >= 0 && static_cast<size_t>(low) < words.size()) {
+            taken = words[static_cast<size_t>(low)] >> shift;
+        }
+        if (shift != 0 && low + 1 >= 0 && static_cast<size_t>(low + 1) < words.size()) {
+            taken |= words[static_cast<size_t>(low + 1)] << (64 - shift);
+        }
+        return taken;
+    }
+
+    // Sets the bits given from bit place on; each one set lies among them.
+    static void Give(std::vector<uint64_t>* words, int64_t place, uint64_t bits)
+    {
+        if (bits == 0) {
+            return;
+        }
+        int64_t low = place >= 0 ? place / 64 : -((-place + 63) / 64);
+        auto shift = static_cast<unsigned>(place - low * 64);
+        if (uint64_t part = bits << shift; part != 0) {
+            (*words)[static_cast<size_t>(low)] |= part;
+        }
+        if (shift != 0) {
+            if (uint64_t part = bits >> (64 - shift); part != 0) {
+                (*words)[static_cast<size_t>(low + 1)] |= part;
+            }
+        }
     }
 
     // A bit a frame over the frames covered, [first, last], for those the
