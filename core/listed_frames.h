@@ -141,8 +141,9 @@ struct Landing {
         int64_t blockFirst;  // its first frame
         size_t block;
         uint64_t word;
-        int64_t count;  // entries landed in it, not yet added to its stretch
-        bool whole;     // within one shown stretch: none is looked at for each entry
+        bool whole;      // within one shown stretch: none is looked at for each entry
+        size_t stretch;  // the stretch counted in
+        int64_t count;   // entries landed in it, not yet added to it
     };
 
     // The entry's bit; -1 where no object shows its frame.
@@ -168,16 +169,22 @@ struct Landing {
         if (at != state->block) {
             Put(*state);
             bool whole = block.starts == 1 && entriesIn[block.stretch] >= 0;
-            *state = {first + static_cast<int64_t>(at) * 64, at, block.listed, 0, whole};
+            *state = {first + static_cast<int64_t>(at) * 64, at, block.listed, whole, block.stretch, 0};
             if (whole) {
                 return Land(entry, state);
             }
         }
-        int64_t& in = entriesIn[ListedFrames::StretchOf(block, bit)];
-        if (in < 0) {
+        // A block that holds an object's end: the stretch looked at, its
+        // count kept while entries stay in it.
+        size_t stretch = ListedFrames::StretchOf(block, bit);
+        if (stretch != state->stretch) {
+            PutCount(*state);
+            state->stretch = stretch;
+        }
+        if (entriesIn[stretch] < 0) {
             return -1;
         }
-        ++in;
+        ++state->count;
         state->word |= uint64_t{1} << (bit % 64);
         return static_cast<int64_t>(bit);
     }
@@ -197,13 +204,18 @@ struct Landing {
 
     // What is being set, into its place; once the last entry has landed.
     void Put() { Put(now); }
-    void Put(const Now& state)
+    void Put(Now& state)
     {
         if (state.block != none) {
             blocks[state.block].listed = state.word;
-            if (state.whole) {
-                entriesIn[blocks[state.block].stretch] += state.count;
-            }
+        }
+        PutCount(state);
+    }
+    void PutCount(Now& state)
+    {
+        if (state.count != 0) {
+            entriesIn[state.stretch] += state.count;
+            state.count = 0;
         }
     }
 
@@ -213,7 +225,7 @@ struct Landing {
     const int64_t last;
     ListedFrames::Block* const blocks;
     int64_t* const entriesIn;
-    Now now{0, none, 0, 0, false};
+    Now now{0, none, 0, false, 0, 0};
 };
 
 // The reading takes no memo: the lines' numbers alone.
