@@ -158,16 +158,29 @@ void SayAppend(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fil
     const std::wstring_view found = Lookup(config, text);
     // A name is looked for only this far past a brace, so that a text of
     // many braces costs no more than one of letters.
+    // The names measured once; a text has a few, and any past these are
+    // measured as they are compared.
+    constexpr size_t most = 16;
+    std::wstring_view names[most];
     size_t longest = 0;
+    size_t n = 0;
     for (const Fill& fill : fills) {
-        longest = std::max(longest, std::wcslen(fill.name));
+        std::wstring_view name = fill.name;
+        if (n < most) {
+            names[n] = name;
+        }
+        longest = std::max(longest, name.size());
+        ++n;
     }
     std::wstring& out = *into;
     out.reserve(out.size() + found.size());
     for (size_t at = 0; at < found.size();) {
         // What runs up to the next brace or escape is taken whole.
-        size_t stop = found.find_first_of(L"{\\", at);
-        if (stop == std::wstring_view::npos) {
+        size_t stop = at;
+        while (stop < found.size() && found[stop] != L'{' && found[stop] != L'\\') {
+            ++stop;
+        }
+        if (stop == found.size()) {
             out.append(found.substr(at));
             break;
         }
@@ -189,10 +202,13 @@ void SayAppend(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fil
         }
         const Fill* match = nullptr;
         if (close < found.size() && found[close] == L'}') {
+            const std::wstring_view name = found.substr(at + 1, close - at - 1);
+            size_t k = 0;
             for (const Fill& fill : fills) {
-                if (found.substr(at + 1, close - at - 1) == fill.name) {
+                if ((k < most ? names[k] : std::wstring_view(fill.name)) == name) {
                     match = &fill;
                 }
+                ++k;
             }
         }
         if (match != nullptr) {
