@@ -96,7 +96,7 @@ struct VideoFile {
     bool valid = true;      // the name is UTF-8 throughout
     std::wstring name;      // for the host and the user
     std::wstring listPath;  // the list's, for the user
-    VideoFacts facts;
+    VideoFacts facts{false, {0, 0}, 0};
 };
 
 struct Pass {
