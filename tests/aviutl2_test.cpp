@@ -853,11 +853,19 @@ TEST_F(Scene, OverlappingObjectsOnTwoLayersMarkASharedFrameOnce)
 }
 
 // The counting rule both commands keep: each object's counts in its log
-// line, and the run's new marks in the report.
+// line, and the run's new marks in the report; the table's cases, then
+// scenes at random over many layers with shuffled lists.
 TEST_F(Scene, CountsEachFrameOnceForTheFirstObjectThatShowsIt)
 {
-    for (const CountingCase& c : CountingCases()) {
-        SCOPED_TRACE(c.name);
+    std::vector<CountingCase> cases = CountingCases();
+    std::mt19937 random(20270104);
+    for (int round = 0; round < 300; ++round) {
+        cases.push_back(RandomCountingCase(random));
+    }
+    scene.info.layer_max = 99;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const CountingCase& c = cases[k];
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(k));
         std::map<std::string, std::string> files;
         for (const auto& [video, list] : c.lists) {
             files[video] = Video(video, list);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -708,43 +709,55 @@ TEST(ExEditCommand, Timelines)
 }
 
 // The counting rule both commands keep: each object's counts in the box,
-// and the run's new marks on its first line.
+// and the run's new marks on its first line; the table's cases, then
+// timelines at random over many layers with shuffled lists.
+void CheckCounts(const CountingCase& c)
+{
+    Timeline t;
+    std::map<std::string, std::string> paths;
+    for (const auto& [video, list] : c.lists) {
+        paths[video] = t.Clip(video, list.c_str());
+    }
+    for (int frame : c.markedBefore) {
+        t.host.frames[static_cast<size_t>(frame)].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+    }
+    for (const CountingObject& object : c.objects) {
+        FakeExEditVideo video = t.Video(object.layer, object.first, object.last, paths[object.video]);
+        video.position = object.shift + 1;
+        t.exedit.Add(video);
+    }
+    t.Run();
+    std::string box = t.Box();
+    EXPECT_EQ(box.substr(0, box.find('\n')), c.marked > 0 ? std::to_string(c.marked) + " フレームにマークを付けました。"
+                                                           : std::string("新しく付けたマークはありません。"));
+    for (size_t n = 0; n < c.objects.size(); ++n) {
+        const CountingObject& object = c.objects[n];
+        const CountingCounts& counts = c.counts[n];
+        std::string block = "レイヤー " + std::to_string(object.layer + 1) + "、開始フレーム " +
+                            std::to_string(object.first + 1) + ": " + paths[object.video] + "\n" +
+                            std::to_string(counts.now) + " フレームにマークを付けました（前からマークのあったフレーム: " +
+                            std::to_string(counts.before) + "）。";
+        if (counts.earlier > 0) {
+            block += "\n" + std::to_string(counts.earlier) +
+                     " フレームは、同じフレームを映す先のオブジェクト（上のレイヤー、同じレイヤーでは左）のほうで数えました。";
+        }
+        size_t at = box.find(block);
+        ASSERT_NE(at, std::string::npos) << "object " << n << ": " << box;
+        EXPECT_TRUE(at + block.size() == box.size() || box.compare(at + block.size(), 2, "\n\n") == 0)
+            << "object " << n << ": " << box;
+    }
+}
+
 TEST(ExEditCommand, CountsEachFrameOnceForTheFirstObjectThatShowsIt)
 {
     for (const CountingCase& c : CountingCases()) {
         SCOPED_TRACE(c.name);
-        Timeline t;
-        std::map<std::string, std::string> paths;
-        for (const auto& [video, list] : c.lists) {
-            paths[video] = t.Clip(video, list);
-        }
-        for (int frame : c.markedBefore) {
-            t.host.frames[static_cast<size_t>(frame)].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
-        }
-        for (const CountingObject& object : c.objects) {
-            FakeExEditVideo video = t.Video(object.layer, object.first, object.last, paths[object.video]);
-            video.position = object.shift + 1;
-            t.exedit.Add(video);
-        }
-        t.Run();
-        std::string box = t.Box();
-        EXPECT_EQ(box.substr(0, box.find('\n')), std::to_string(c.marked) + " フレームにマークを付けました。");
-        for (size_t n = 0; n < c.objects.size(); ++n) {
-            const CountingObject& object = c.objects[n];
-            const CountingCounts& counts = c.counts[n];
-            std::string block = "レイヤー " + std::to_string(object.layer + 1) + "、開始フレーム " +
-                                std::to_string(object.first + 1) + ": " + paths[object.video] + "\n" +
-                                std::to_string(counts.now) + " フレームにマークを付けました（前からマークのあったフレーム: " +
-                                std::to_string(counts.before) + "）。";
-            if (counts.earlier > 0) {
-                block += "\n" + std::to_string(counts.earlier) +
-                         " フレームは、同じフレームを映す先のオブジェクト（上のレイヤー、同じレイヤーでは左）のほうで数えました。";
-            }
-            size_t at = box.find(block);
-            ASSERT_NE(at, std::string::npos) << "object " << n << ": " << box;
-            EXPECT_TRUE(at + block.size() == box.size() || box.compare(at + block.size(), 2, "\n\n") == 0)
-                << "object " << n << ": " << box;
-        }
+        CheckCounts(c);
+    }
+    std::mt19937 random(20270104);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        CheckCounts(RandomCountingCase(random));
     }
 }
 
