@@ -144,6 +144,10 @@ struct Landing {
         bool whole;      // within one shown stretch: none is looked at for each entry
         size_t stretch;  // the stretch counted in
         int64_t count;   // entries landed in it, not yet added to it
+        // In a block that holds an object's end, the frames of the block in
+        // the stretch counted in, where it is shown: [low, high).
+        int64_t low;
+        int64_t high;
     };
 
     // The entry's bit; -1 where no object shows its frame.
@@ -160,6 +164,11 @@ struct Landing {
 
     int64_t LandElsewhere(int64_t entry, Now* state)
     {
+        if (entry >= state->low && entry < state->high) {
+            ++state->count;
+            state->word |= uint64_t{1} << (entry - state->blockFirst);
+            return static_cast<int64_t>(state->block * 64) + (entry - state->blockFirst);
+        }
         if (entry < first || entry > last) {
             return -1;
         }
@@ -169,7 +178,7 @@ struct Landing {
         if (at != state->block) {
             Put(*state);
             bool whole = block.starts == 1 && entriesIn[block.stretch] >= 0;
-            *state = {first + static_cast<int64_t>(at) * 64, at, block.listed, whole, block.stretch, 0};
+            *state = {first + static_cast<int64_t>(at) * 64, at, block.listed, whole, block.stretch, 0, 0, 0};
             if (whole) {
                 return Land(entry, state);
             }
@@ -182,8 +191,14 @@ struct Landing {
             state->stretch = stretch;
         }
         if (entriesIn[stretch] < 0) {
+            state->low = state->high = 0;
             return -1;
         }
+        // From the stretch's start at or before the entry to the next.
+        auto in = static_cast<unsigned>(bit % 64);
+        uint64_t after = in == 63 ? 0 : block.starts & (~uint64_t{0} << (in + 1));
+        state->low = state->blockFirst + (63 - std::countl_zero(block.starts & (~uint64_t{0} >> (63 - in))));
+        state->high = state->blockFirst + (after == 0 ? 64 : std::countr_zero(after));
         ++state->count;
         state->word |= uint64_t{1} << (bit % 64);
         return static_cast<int64_t>(bit);
@@ -225,7 +240,7 @@ struct Landing {
     const int64_t last;
     ListedFrames::Block* const blocks;
     int64_t* const entriesIn;
-    Now now{0, none, 0, false, 0, 0};
+    Now now{0, none, 0, false, 0, 0, 0, 0};
 };
 
 // The reading takes no memo: the lines' numbers alone.
