@@ -29,6 +29,7 @@ enum class AufText : unsigned char {
     // The box's first line.
     MarkedCount,  // {count}
     NoNewMarks,
+    NothingMarked,  // where every object was skipped or its list not read
     HowToFindMarks,  // after it, where a frame under an object is marked
     // One object's outcome: where it is, then what became of it.
     Object,        // {layer}, {frame} (1-based), {path}
@@ -51,7 +52,7 @@ enum class AufText : unsigned char {
     SkipPathUnreadable,
     SkipNotFullPath,
     SkipNoClipInfo,
-    SkipOtherRate,  // {clip_rate}, {edit_rate}: "29.97 fps (30000/1001)"
+    SkipOtherRate,  // {clip_rate}, {edit_rate}: "29.97 fps (30000/1001)"; {clip_fraction}: "30000/1001"
     SkipPositionBeforeClip,
     SkipRunsPastEnd,
     SkipTimeControlAbove,  // {control_layer}, {control_frame} (1-based)

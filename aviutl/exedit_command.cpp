@@ -255,6 +255,7 @@ std::string OutcomeText(const Outcome& outcome, FrameRate edit)
         what = Fill(TextOf(SkipText(outcome.placement.skip)),
                     {{"layer", LayerText(object)},
                      {"clip_rate", RateText({object.clip.rate, object.clip.scale})},
+                     {"clip_fraction", FractionText({object.clip.rate, object.clip.scale})},
                      {"edit_rate", RateText(edit)},
                      {"control_layer", control != nullptr ? LayerText(*control) : "?"},
                      {"control_frame", control != nullptr ? FrameText(*control) : "?"}});
@@ -284,7 +285,9 @@ std::string BoxText(const Report& report)
         return Fill(TextOf(report.refusal), {{"information", report.information}});
     }
     int64_t marked = report.run.total.now;
+    bool noneRead = std::all_of(report.outcomes.begin(), report.outcomes.end(), Troubled);
     std::string text = marked > 0 ? Fill(TextOf(AufText::MarkedCount), {{"count", Number(marked)}})
+                       : noneRead ? std::string(TextOf(AufText::NothingMarked))
                                   : std::string(TextOf(AufText::NoNewMarks));
     // AviUtl shows marks nowhere on its timeline: say how to reach them.
     if (report.run.total.now + report.run.total.before > 0) {

@@ -99,7 +99,7 @@ const wchar_t* TextKey(Text text)
         return SKIPPED(L"AviUtl2 が動画の情報を読めません（ファイルがない、読めない形式など）。");
     case Text::SkipOtherRate:
         return SKIPPED(L"動画とシーンのフレームレートが違います。動画: {video_rate}、シーン: {scene_rate}。"
-                       L"シーンの設定で、フレームレートを動画と同じ値にしてください。");
+                       L"シーンの設定で、フレームレートを動画と同じ値にしてから、動画を置き直してください。");
     case Text::SkipStartBeforeVideo:
         return SKIPPED(L"再生位置の開始が動画の先頭より前です。");
     case Text::SkipSceneRateTooHigh:

@@ -32,3 +32,11 @@ std::string RateText(FrameRate rate)
     }
     return text + " fps (" + fraction + ")";
 }
+
+std::string FractionText(FrameRate rate)
+{
+    if (rate.rate > 0 && rate.scale > 0 && rate.rate % rate.scale == 0) {
+        return Number(rate.rate / rate.scale);
+    }
+    return Number(rate.rate) + "/" + Number(rate.scale);
+}

@@ -11,3 +11,7 @@
 // "rate/scale fps" for one that is not a rate (either part not above 0).
 // Allocates.
 std::string RateText(FrameRate rate);
+
+// The rate as it is typed to be exact: "30000/1001", and "30" where it is
+// whole. Allocates.
+std::string FractionText(FrameRate rate);

@@ -248,7 +248,7 @@ const Case cases[] = {
          t.exedit.Record(t.exedit.Add(t.Video(1, 20, 29, t.Clip("a.ts", plainList)))).frame_end = 19;
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 2、開始フレーム 21: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 2、開始フレーム 21: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。オブジェクトのレイヤーかフレームのデータが、このプラグインの"
      "知っている拡張編集 0.92 の形と違います。\n\nレイヤー ?、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。オブジェクトのレイヤーかフレームのデータが、このプラグインの"
@@ -270,7 +270,7 @@ const Case cases[] = {
          t.exedit.Record(t.exedit.Add(FakeExEditControl{150, -5, 60, 1, true})).layer_again = 150;
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 4、開始フレーム 201: {dir}/b.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 4、開始フレーム 201: {dir}/b.ts\n"
      "このオブジェクトはスキップしました。レイヤー ?、開始フレーム ? の時間制御のデータが、このプラグインの"
      "知っている拡張編集 0.92 の形と違うため、この動画にかかるかどうか決められません。"},
     {"a 時間制御 whose record is odd, over frames ending just before the video's",
@@ -286,7 +286,7 @@ const Case cases[] = {
          t.exedit.Record(t.exedit.Add(FakeExEditControl{1, 99, 120, 1, true})).layer_again = 3;
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 3、開始フレーム 11: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 3、開始フレーム 11: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。レイヤー 2、開始フレーム 100 の時間制御のデータが、このプラグインの"
      "知っている拡張編集 0.92 の形と違うため、この動画にかかるかどうか決められません。"},
     {"a 時間制御 with mid-points named by its object's start, not its section's",
@@ -298,7 +298,7 @@ const Case cases[] = {
          t.exedit.Record(section).index_midpt_leader = leader;
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 2、開始フレーム 61: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 2、開始フレーム 61: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。レイヤー 1、開始フレーム 21 の時間制御がこの動画にかかっているため、"
      "動画のフレームがどこに映るか決められません。動画を時間制御の届かない所（対象レイヤー数より下のレイヤーか、"
      "時間制御のフレームの外）に置いてください。"},
@@ -308,7 +308,7 @@ const Case cases[] = {
          t.exedit.Record(video).filter[1].id = exedit::timeControlFilterId;
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。オブジェクトに時間制御のフィルタが付いています。"},
     {"a 時間制御 in the video's last filter slot",
      [](Timeline& t) {
@@ -319,7 +319,7 @@ const Case cases[] = {
          record.filter[exedit::objectFilters - 1].id = exedit::timeControlFilterId;
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。オブジェクトに時間制御のフィルタが付いています。"},
     {"a module named as ExEdit's but for its first letter",
      [](Timeline& t) {
@@ -337,7 +337,7 @@ const Case cases[] = {
          }
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 11: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 11: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。オブジェクトに中間点があります。マークを付けられるのは、中間点の"
      "ないオブジェクトだけです。"},
     {"an object past the edit's end",
@@ -363,7 +363,7 @@ const Case cases[] = {
          t.exedit.Add(video);
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。再生速度が 100.0 ではありません。"},
     {"再生位置 moving",
      [](Timeline& t) {
@@ -372,7 +372,7 @@ const Case cases[] = {
          t.exedit.Add(video);
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。再生位置が「移動無し」ではありません。再生位置を「移動無し」に"
      "してください。"},
     {"再生速度 moving, at 100 %",
@@ -382,7 +382,7 @@ const Case cases[] = {
          t.exedit.Add(video);
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。再生速度が「移動無し」ではありません。再生速度を「移動無し」の "
      "100.0 にしてください。"},
     {"a mid-point, told of once by its first section",
@@ -403,7 +403,7 @@ const Case cases[] = {
          t.exedit.Add(video);
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。オブジェクトが動画の最後のフレームより後まで続いています。"
      "オブジェクトの終わりを動画の長さに収まるところまで縮めてください。"},
     {"one frame past the clip's last frame",
@@ -413,7 +413,7 @@ const Case cases[] = {
          t.exedit.Add(video);
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。オブジェクトが動画の最後のフレームより後まで続いています。"
      "オブジェクトの終わりを動画の長さに収まるところまで縮めてください。"},
     {"ending on the clip's last frame",
@@ -431,9 +431,9 @@ const Case cases[] = {
          t.exedit.Add(video);
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。動画のフレームレートは 60 fps で、編集のフレームレート 30 fps と"
-     "違います。{way_out}"},
+     "違います。{way_out:60}"},
     {"a 29.97 fps recording in a project made by a drop at 30 fps",
      [](Timeline& t) {
          t.host.sourceName = "64x48_30fps_44100Hz.exedit";
@@ -444,9 +444,9 @@ const Case cases[] = {
          t.exedit.Add(video);
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。動画のフレームレートは 29.97 fps (30000/1001) で、編集の"
-     "フレームレート 30 fps と違います。{way_out}"},
+     "フレームレート 30 fps と違います。{way_out:30000/1001}"},
     {"23.976 fps on a 30 fps edit",
      [](Timeline& t) {
          FakeExEditVideo video = t.Video(0, 0, 99, t.Clip("a.ts", plainList));
@@ -455,9 +455,9 @@ const Case cases[] = {
          t.exedit.Add(video);
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。動画のフレームレートは 23.976 fps (24000/1001) で、編集の"
-     "フレームレート 30 fps と違います。{way_out}"},
+     "フレームレート 30 fps と違います。{way_out:24000/1001}"},
     {"29.97 typed as 2997/100 is not 30000/1001",
      [](Timeline& t) {
          t.host.videoRate = 30000;
@@ -468,16 +468,16 @@ const Case cases[] = {
          t.exedit.Add(video);
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。動画のフレームレートは 29.97 fps (2997/100) で、編集の"
-     "フレームレート 29.97 fps (30000/1001) と違います。{way_out}"},
+     "フレームレート 29.97 fps (30000/1001) と違います。{way_out:2997/100}"},
     {"a 時間制御 that reaches, range 1 one layer up",
      [](Timeline& t) {
          t.exedit.Add(t.Video(1, 0, 99, t.Clip("a.ts", plainList)));
          t.exedit.Add(FakeExEditControl{0, 90, 120, 1, true});
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 2、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 2、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。レイヤー 1、開始フレーム 91 の時間制御がこの動画にかかって"
      "いるため、動画のフレームがどこに映るか決められません。動画を時間制御の届かない所（対象レイヤー数より"
      "下のレイヤーか、時間制御のフレームの外）に置いてください。"},
@@ -487,7 +487,7 @@ const Case cases[] = {
          t.exedit.Add(FakeExEditControl{0, 0, 10, 0, true});
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 2、開始フレーム 11: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 2、開始フレーム 11: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。レイヤー 1、開始フレーム 1 の時間制御がこの動画にかかって"
      "いるため、動画のフレームがどこに映るか決められません。動画を時間制御の届かない所（対象レイヤー数より"
      "下のレイヤーか、時間制御のフレームの外）に置いてください。"},
@@ -511,7 +511,7 @@ const Case cases[] = {
          t.exedit.Add(t.Video(9, 0, 99, t.Clip("a.ts", plainList)));
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 10、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 10、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。レイヤー 4、開始フレーム 100 の時間制御がこの動画にかかって"
      "いるため、動画のフレームがどこに映るか決められません。動画を時間制御の届かない所（対象レイヤー数より"
      "下のレイヤーか、時間制御のフレームの外）に置いてください。"},
@@ -530,7 +530,7 @@ const Case cases[] = {
          t.exedit.HideLayer(3);
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 4、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 4、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。レイヤー 4 が非表示になっています。"},
     {"動画ファイル switched off",
      [](Timeline& t) {
@@ -539,7 +539,7 @@ const Case cases[] = {
          t.exedit.Add(video);
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。動画ファイルのフィルタがオフになっています。"},
     {"a value in 参照ファイル's slot, which is a button's",
      [](Timeline& t) {
@@ -555,12 +555,12 @@ const Case cases[] = {
          t.exedit.Add(video);
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts\n"
      "このオブジェクトはスキップしました。オブジェクトに時間制御のフィルタが付いています。"},
     {"a relative path",
      [](Timeline& t) { t.exedit.Add(t.Video(0, 0, 99, "rec\\a.ts")); },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: rec\\a.ts\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: rec\\a.ts\n"
      "このオブジェクトはスキップしました。動画のパスがフルパスではありません。"},
     {"another scene shown",
      [](Timeline& t) {
@@ -633,7 +633,7 @@ const Case cases[] = {
     {"a list missing",
      [](Timeline& t) { t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", nullptr))); },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts.txt\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts.txt\n"
      "動画と同じフォルダにフレームリストがありません。"},
     {"a folder named like the list",
      [](Timeline& t) {
@@ -641,7 +641,7 @@ const Case cases[] = {
          t.exedit.Add(t.Video(0, 0, 99, t.dir.File("a.ts")));
      },
      {},
-     "新しく付けたマークはありません。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts.txt\n"
+     "マークを付けられませんでした。\n\nレイヤー 1、開始フレーム 1: {dir}/a.ts.txt\n"
      "フレームリストを開けません（アクセス権がない、同じ名前のフォルダがあるなど）。"},
     {"frames marked before stay, and are not counted",
      [](Timeline& t) {
@@ -667,18 +667,29 @@ const Case cases[] = {
 };
 
 const std::string rateWayOut =
-    "マークを付けられるのは、編集と同じフレームレートの動画だけです。「新規プロジェクトの作成」で「読み込む"
-    "ファイルに合わせる」にチェックを入れてプロジェクトを作り直すか、動画をメニュー「ファイル」→「開く」で"
-    "開くと、編集のフレームレートが動画のものになります。そのあとで、動画を置き直してください。";
+    "マークを付けられるのは、編集と同じフレームレートの動画だけです。\n編集を動画のフレームレートにするには:\n"
+    "1. 残したい編集があれば、プロジェクトを保存します。\n"
+    "2. 「ファイル」→「閉じる」で閉じます（AviUtl の起動し直しはいりません）。\n"
+    "3. 空になったタイムラインに動画をドロップし、開いた「新規プロジェクトの作成」で「読み込むファイルに合わせる」に"
+    "チェックを入れて OK を押します。\n"
+    "「新規プロジェクトの作成」の「フレーム」に {fraction} と入力しても合います（小数に丸めた値では合いません）。"
+    "「ファイル」→「開く」で動画を開いても合いますが、タイムラインは空になります。";
 
 std::string WithDir(const std::string& text, const Timeline& t)
 {
     std::string out = text;
     for (const auto& [name, value] :
-         {std::pair<std::string, std::string>{"{dir}", t.dir.path.string()}, {"{howto}", howTo}, {"{way_out}", rateWayOut}}) {
+         {std::pair<std::string, std::string>{"{dir}", t.dir.path.string()}, {"{howto}", howTo}}) {
         for (size_t at; (at = out.find(name)) != std::string::npos;) {
             out.replace(at, name.size(), value);
         }
+    }
+    // {way_out:30000/1001}: the way out, with the clip's rate to type.
+    for (size_t at; (at = out.find("{way_out:")) != std::string::npos;) {
+        size_t end = out.find('}', at);
+        std::string wayOut = rateWayOut;
+        wayOut.replace(wayOut.find("{fraction}"), 10, out.substr(at + 9, end - at - 9));
+        out.replace(at, end + 1 - at, wayOut);
     }
     return out;
 }
@@ -1162,6 +1173,7 @@ TEST(ExEditGuide, QuotesEveryText)
                                                          {"marked", "12"},
                                                          {"already", "0"},
                                                          {"clip_rate", "60 fps"},
+                                                         {"clip_fraction", "60"},
                                                          {"edit_rate", "30 fps"},
                                                          {"control_layer", "1"},
                                                          {"control_frame", "1"}}));

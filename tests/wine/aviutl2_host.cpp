@@ -519,7 +519,8 @@ int wmain(int argc, wchar_t** argv)
     std::wstring box = OneBox();
     CHECK(box == L"レイヤー 8、開始フレーム 701: " + ntsc +
                      L"\nこのオブジェクトはスキップしました。動画とシーンのフレームレートが違います。動画: 29.97 fps"
-                     L" (30000/1001)、シーン: 30 fps。シーンの設定で、フレームレートを動画と同じ値にしてください。\n\n"
+                     L" (30000/1001)、シーン: 30 fps。シーンの設定で、フレームレートを動画と同じ値にしてから、動画を"
+                     L"置き直してください。\n\n"
                      L"レイヤー 9、開始フレーム 1401: " +
                      unreadable +
                      L"\nこのオブジェクトはスキップしました。AviUtl2 が動画の情報を読めません（ファイルがない、"
@@ -774,7 +775,7 @@ int wmain(int argc, wchar_t** argv)
     CHECK(OneBox() == L"Layer 8, start frame 701: " + ntsc +
                           L"\nThis object was skipped: the video's frame rate does not match the scene's. Video: "
                           L"29.97 fps (30000/1001), scene: 30 fps. In SettingScene, set the frame rate to the "
-                          L"video's.\n\nLayer 9, start frame 1401: " +
+                          L"video's, then place the video again.\n\nLayer 9, start frame 1401: " +
                           unreadable +
                           L"\nThis object was skipped: AviUtl2 cannot read the video's information (a missing "
                           L"file, a format it cannot read, ...).");
