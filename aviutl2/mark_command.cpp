@@ -113,8 +113,11 @@ struct Pass {
     std::wstring sceneRate;
     FrameRate otherRate{0, 0};
     std::wstring otherRateText;
-    // The log line being made, its room used again for the next.
+    // The log line being made, its room used again for the next, and the
+    // texts it is made of, looked up once.
     std::wstring line;
+    TextPieces logCounts;
+    TextPieces objectText;
 };
 
 // A rate as users know it: the scene's, made once, where the video's is
@@ -156,11 +159,8 @@ struct ObjectPlace {
 // Where the object is, counted from 1 as the editor shows it, appended.
 void AppendObjectText(Pass& pass, const ObjectPlace& place, std::wstring_view path, std::wstring* out)
 {
-    SayAppend(pass.host.config, Text::Object,
-              {{L"layer", WideDigits(int64_t{place.layer} + 1)},
-               {L"frame", WideDigits(int64_t{place.start} + 1)},
-               {L"path", path}},
-              out);
+    AppendPieces(pass.objectText, {WideDigits(int64_t{place.layer} + 1), WideDigits(int64_t{place.start} + 1), path},
+                 out);
 }
 
 // A log line, "cueHarvest連携: ", what was found, then where; what was found
@@ -372,14 +372,10 @@ void MarkVisit(Pass& pass, Visit& visit, std::vector<Reading>& readings)
         reading.list = VideoList();
     }
     std::wstring& line = StartLine(pass);
-    SayAppend(config, Text::LogCounts,
-              {{L"marked", WideDigits(marks.now)},
-               {L"already", WideDigits(marks.before)},
-               {L"earlier", WideDigits(marks.earlier)},
-               {L"outside", WideDigits(outside)},
-               {L"video_rate", RateFor(pass, visit.video->facts.rate)},
-               {L"scene_rate", pass.sceneRate}},
-              &line);
+    AppendPieces(pass.logCounts,
+                 {WideDigits(marks.now), WideDigits(marks.before), WideDigits(marks.earlier), WideDigits(outside),
+                  RateFor(pass, visit.video->facts.rate), pass.sceneRate},
+                 &line);
     if (!readFailed) {
         LogLine(pass, false, visit.place, path);
         return;
@@ -475,6 +471,9 @@ void MarkAll(Pass& pass, CommandScope scope)
     // The time controls above any of them, asked about once.
     pass.controls = FindSceneControls(edit, WalksAbove(edit, videos));
     pass.sceneRate = WideRate({edit->info->rate, edit->info->scale});
+    pass.objectText = Pieces(pass.host.config, Text::Object, {L"layer", L"frame", L"path"});
+    pass.logCounts = Pieces(pass.host.config, Text::LogCounts,
+                            {L"marked", L"already", L"earlier", L"outside", L"video_rate", L"scene_rate"});
     std::vector<Visit> visits;
     for (OBJECT_HANDLE video : videos) {
         PlaceVideoObject(pass, video, &visits);
@@ -533,7 +532,7 @@ void EditCallback(void* param, EDIT_SECTION* edit) noexcept
 
 void RunMarkCommand(EDIT_SECTION* edit, const HostTables& host, CommandScope scope, CommandReport* report) noexcept
 {
-    Pass pass{edit, host, report, {}, {}, {}, {}, {}, {0, 0}, {}, {}};
+    Pass pass{edit, host, report, {}, {}, {}, {}, {}, {0, 0}, {}, {}, {}, {}};
     try {
         MarkAll(pass, scope);
     } catch (...) {

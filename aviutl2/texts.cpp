@@ -151,72 +151,111 @@ std::wstring Say(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> f
     return out;
 }
 
-void SayAppend(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fills, std::wstring* into)
+namespace {
+
+// Names a text is filled with at most; a text has a few.
+constexpr size_t mostNames = 16;
+
+// Walks a looked-up text: each run of it to text(run), \n as a line break,
+// and each {name} among the names to name(its place). A name is looked for
+// only this far past a brace, so that a text of many braces costs no more
+// than one of letters.
+template <typename TextRun, typename Name>
+void Walk(std::wstring_view found, const std::wstring_view* names, size_t count, TextRun text, Name name)
 {
-    // The host's text lasts until the language changes, which it cannot
-    // while this runs.
-    const std::wstring_view found = Lookup(config, text);
-    // A name is looked for only this far past a brace, so that a text of
-    // many braces costs no more than one of letters.
-    // The names measured once; a text has a few, and any past these are
-    // measured as they are compared.
-    constexpr size_t most = 16;
-    std::wstring_view names[most];
     size_t longest = 0;
-    size_t n = 0;
-    for (const Fill& fill : fills) {
-        std::wstring_view name = fill.name;
-        if (n < most) {
-            names[n] = name;
-        }
-        longest = std::max(longest, name.size());
-        ++n;
+    for (size_t n = 0; n < count; ++n) {
+        longest = std::max(longest, names[n].size());
     }
-    std::wstring& out = *into;
-    out.reserve(out.size() + found.size());
     for (size_t at = 0; at < found.size();) {
-        // What runs up to the next brace or escape is taken whole.
         size_t stop = at;
         while (stop < found.size() && found[stop] != L'{' && found[stop] != L'\\') {
             ++stop;
         }
+        if (stop > at) {
+            text(found.substr(at, stop - at));
+        }
         if (stop == found.size()) {
-            out.append(found.substr(at));
             break;
         }
-        out.append(found.substr(at, stop - at));
         at = stop;
         if (found[at] == L'\\') {
-            if (at + 1 < found.size() && found[at + 1] == L'n') {
-                out += L'\n';
-                at += 2;
-            } else {
-                out += L'\\';
-                ++at;
-            }
+            bool lineBreak = at + 1 < found.size() && found[at + 1] == L'n';
+            text(lineBreak ? std::wstring_view(L"\n") : std::wstring_view(L"\\"));
+            at += lineBreak ? 2 : 1;
             continue;
         }
         size_t close = at + 1;
         while (close < found.size() && close - at <= longest + 1 && found[close] != L'}' && found[close] != L'{') {
             ++close;
         }
-        const Fill* match = nullptr;
+        size_t match = count;
         if (close < found.size() && found[close] == L'}') {
-            const std::wstring_view name = found.substr(at + 1, close - at - 1);
-            size_t k = 0;
-            for (const Fill& fill : fills) {
-                if ((k < most ? names[k] : std::wstring_view(fill.name)) == name) {
-                    match = &fill;
+            const std::wstring_view wanted = found.substr(at + 1, close - at - 1);
+            for (size_t n = 0; n < count; ++n) {
+                if (names[n] == wanted) {
+                    match = n;
                 }
-                ++k;
             }
         }
-        if (match != nullptr) {
-            out.append(match->value);
+        if (match < count) {
+            name(match);
             at = close + 1;
         } else {
-            out += L'{';
+            text(std::wstring_view(L"{"));
             ++at;
+        }
+    }
+}
+
+}  // namespace
+
+void SayAppend(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fills, std::wstring* into)
+{
+    std::wstring_view names[mostNames];
+    size_t count = 0;
+    for (const Fill& fill : fills) {
+        if (count < mostNames) {
+            names[count++] = fill.name;
+        }
+    }
+    // The host's text lasts until the language changes, which it cannot
+    // while this runs.
+    const std::wstring_view found = Lookup(config, text);
+    std::wstring& out = *into;
+    out.reserve(out.size() + found.size());
+    Walk(
+        found, names, count, [&](std::wstring_view run) { out.append(run); },
+        [&](size_t n) { out.append(fills.begin()[n].value); });
+}
+
+TextPieces Pieces(CONFIG_HANDLE* config, Text text, std::initializer_list<const wchar_t*> names)
+{
+    std::wstring_view measured[mostNames];
+    size_t count = 0;
+    for (const wchar_t* name : names) {
+        if (count < mostNames) {
+            measured[count++] = name;
+        }
+    }
+    TextPieces pieces;
+    Walk(
+        Lookup(config, text), measured, count,
+        [&](std::wstring_view run) {
+            pieces.pieces.push_back({pieces.text.size(), run.size(), -1});
+            pieces.text.append(run);
+        },
+        [&](size_t n) { pieces.pieces.push_back({0, 0, static_cast<int>(n)}); });
+    return pieces;
+}
+
+void AppendPieces(const TextPieces& pieces, std::initializer_list<std::wstring_view> values, std::wstring* out)
+{
+    for (const TextPieces::Piece& piece : pieces.pieces) {
+        if (piece.name < 0) {
+            out->append(pieces.text, piece.at, piece.size);
+        } else if (static_cast<size_t>(piece.name) < values.size()) {
+            out->append(values.begin()[piece.name]);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "aviutl2_abi.h"
 
@@ -83,11 +84,32 @@ struct Fill {
 
 // The text in the editor's language with its names filled in, in one pass
 // whose time grows with the text's length whatever its braces. What fills a
-// name is never read for names itself. Allocates, and so may throw.
+// name is never read for names itself; up to 16 names. Allocates, and so
+// may throw.
 std::wstring Say(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fills = {});
 
 // The same, appended to *out, whose room is used again.
 void SayAppend(CONFIG_HANDLE* config, Text text, std::initializer_list<Fill> fills, std::wstring* out);
+
+// A text looked up and cut at its names once, for a line made many times
+// over, as the log's line for each video: runs of the text, and in between
+// the places of the names, by their place among those given.
+struct TextPieces {
+    struct Piece {
+        size_t at;    // a run of text: [at, at + size)
+        size_t size;
+        int name;     // or a name's value, where not -1
+    };
+    std::wstring text;
+    std::vector<Piece> pieces;
+};
+
+// Allocates, and so may throw.
+TextPieces Pieces(CONFIG_HANDLE* config, Text text, std::initializer_list<const wchar_t*> names);
+
+// The text with its names' values, in the order Pieces was given the names,
+// appended to *out: the same text Say gives. Allocates only as *out grows.
+void AppendPieces(const TextPieces& pieces, std::initializer_list<std::wstring_view> values, std::wstring* out);
 
 // The same for a text without names, into buffer (cut to fit, never inside
 // a surrogate pair, always ended), allocating nothing: for when memory has

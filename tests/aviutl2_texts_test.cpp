@@ -242,6 +242,33 @@ TEST(Texts, BracesThatAreNoNamesAreKept)
     EXPECT_EQ(Say(&scene.config, Text::MarkedMany, {{L"count", L"12"}}), manyBraces + L"12");
 }
 
+// A text cut at its names once gives, filled, what Say gives: every text in
+// both languages, and translations with odd braces and line breaks.
+TEST(Texts, PiecesFilledAreWhatSayGives)
+{
+    FakeScene scene;
+    SpeakEnglish(scene);
+    for (CONFIG_HANDLE* config : {static_cast<CONFIG_HANDLE*>(nullptr), &scene.config}) {
+        for (Text text : AllTexts()) {
+            TextPieces pieces = Pieces(config, text, {L"count", L"layer", L"path", L"video_rate"});
+            std::wstring line = L"before: ";
+            AppendPieces(pieces, {L"12", L"3", L"C:\\rec\\a.ts", L"29.97 fps (30000/1001)"}, &line);
+            EXPECT_EQ(line, L"before: " + Say(config, text,
+                                               {{L"count", L"12"},
+                                                {L"layer", L"3"},
+                                                {L"path", L"C:\\rec\\a.ts"},
+                                                {L"video_rate", L"29.97 fps (30000/1001)"}}))
+                << Utf8(TextKey(text));
+        }
+    }
+    scene.language[TextKey(Text::MarkedMany)] = L"}{count}{ {{count}}\\n{count\\x";
+    TextPieces pieces = Pieces(&scene.config, Text::MarkedMany, {L"count"});
+    std::wstring line;
+    AppendPieces(pieces, {L"12"}, &line);
+    EXPECT_EQ(line, Say(&scene.config, Text::MarkedMany, {{L"count", L"12"}}));
+    EXPECT_EQ(line, L"}12{ {12}\n{count\\x");
+}
+
 // SayInto cuts a text to its buffer, never between the halves of a pair.
 TEST(Texts, ACutTextNeverEndsOnHalfAPair)
 {
