@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <string_view>
 #include <utility>
 
 #include "exedit_abi.h"
@@ -49,22 +51,22 @@ struct Report {
     MarkRun run;
 };
 
-// The clips the placed objects play, each object told its own.
-void GatherClips(std::vector<Outcome*> placed, std::vector<Clip>* clips)
+// The clips the placed objects play, each object told its own, in timeline
+// order.
+void GatherClips(const std::vector<Outcome*>& placed, std::vector<Clip>* clips)
 {
-    std::stable_sort(placed.begin(), placed.end(), [](const Outcome* a, const Outcome* b) {
-        return a->object->clip.path < b->object->clip.path;
-    });
-    for (size_t n = 0; n < placed.size(); ++n) {
-        const std::string& path = placed[n]->object->clip.path;
-        if (n == 0 || path != *clips->back().path) {
+    std::map<std::string_view, size_t> clipOf;
+    for (Outcome* outcome : placed) {
+        const std::string& path = outcome->object->clip.path;
+        auto [found, added] = clipOf.try_emplace(path, clips->size());
+        if (added) {
             clips->push_back({&path, {}, 0, false, ListOpen::Opened, {}});
         }
-        Clip& clip = clips->back();
-        placed[n]->inClip = clip.shown.size();
-        clip.shown.push_back(placed[n]->shown);
+        Clip& clip = (*clips)[found->second];
+        outcome->clip = found->second;
+        outcome->inClip = clip.shown.size();
+        clip.shown.push_back(outcome->shown);
         ++clip.unmarked;
-        placed[n]->clip = clips->size() - 1;
     }
 }
 
@@ -170,7 +172,7 @@ void Run(FILTER* fp, void* editp, Report* report)
         }
     }
     report->run.Cover(shown);
-    GatherClips(std::move(placed), &report->clips);
+    GatherClips(placed, &report->clips);
     MarkObjects(exfunc, editp, report);
 }
 
