@@ -175,7 +175,8 @@ struct Landing {
         auto bit = static_cast<uint64_t>(entry - first);
         auto at = static_cast<size_t>(bit / 64);
         const ListedFrames::Block& block = blocks[at];
-        if (at != state->block) {
+        const bool again = at == state->block;
+        if (!again) {
             Put(*state);
             bool whole = block.starts == 1 && entriesIn[block.stretch] >= 0;
             *state = {first + static_cast<int64_t>(at) * 64, at, block.listed, whole, block.stretch, 0, 0, 0};
@@ -194,11 +195,15 @@ struct Landing {
             state->low = state->high = 0;
             return -1;
         }
-        // From the stretch's start at or before the entry to the next.
-        auto in = static_cast<unsigned>(bit % 64);
-        uint64_t after = in == 63 ? 0 : block.starts & (~uint64_t{0} << (in + 1));
-        state->low = state->blockFirst + (63 - std::countl_zero(block.starts & (~uint64_t{0} >> (63 - in))));
-        state->high = state->blockFirst + (after == 0 ? 64 : std::countr_zero(after));
+        // From the stretch's start at or before the entry to the next, where
+        // entries come to this block again, as lists in order do; one the
+        // list only passes through is not worth the finding.
+        if (again) {
+            auto in = static_cast<unsigned>(bit % 64);
+            uint64_t after = in == 63 ? 0 : block.starts & (~uint64_t{0} << (in + 1));
+            state->low = state->blockFirst + (63 - std::countl_zero(block.starts & (~uint64_t{0} >> (63 - in))));
+            state->high = state->blockFirst + (after == 0 ? 64 : std::countr_zero(after));
+        }
         ++state->count;
         state->word |= uint64_t{1} << (bit % 64);
         return static_cast<int64_t>(bit);
