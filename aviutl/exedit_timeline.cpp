@@ -171,13 +171,27 @@ ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects)
         }
         objects->push_back(std::move(object));
     }
-    // Records not as known first, whose layer and frames say nothing.
-    std::stable_sort(objects->begin(), objects->end(), [](const ExEditObject& a, const ExEditObject& b) {
+    // Records not as known first, whose layer and frames say nothing. Their
+    // places are sorted, and each object moved once, not at every step.
+    std::vector<uint32_t> order(objects->size());
+    for (size_t n = 0; n < order.size(); ++n) {
+        order[n] = static_cast<uint32_t>(n);
+    }
+    const std::vector<ExEditObject>& read = *objects;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+        const ExEditObject& a = read[x];
+        const ExEditObject& b = read[y];
         if (a.recordAsKnown != b.recordAsKnown) {
             return !a.recordAsKnown;
         }
         return a.layer != b.layer ? a.layer < b.layer : a.first < b.first;
     });
+    std::vector<ExEditObject> sorted;
+    sorted.reserve(order.size());
+    for (uint32_t n : order) {
+        sorted.push_back(std::move((*objects)[n]));
+    }
+    objects->swap(sorted);
     return ExEditRead::Read;
 }
 
