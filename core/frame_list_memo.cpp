@@ -153,6 +153,50 @@ size_t NumberAloneUnitLine(Encoding encoding, const unsigned char* p, const unsi
     return static_cast<size_t>(at - p);
 }
 
+// The same for a UTF-16 line: blanks, a sign and one to nine digits at its
+// start, then a unit that is no digit and no line end, all within the
+// buffer; the bytes of the number are taken, 0 otherwise.
+size_t ScanUnitsBeforeText(FrameListScanner& scanner, const unsigned char* p, const unsigned char* end)
+{
+    if (scanner.state != State::UnitLineStart || scanner.haveHalfUnit || scanner.afterCr) {
+        return 0;
+    }
+    const bool bigEndian = scanner.encoding == Encoding::Utf16Be;
+    const unsigned char* at = p;
+    auto unit = [&](unsigned* value) {
+        if (end - at < 2) {
+            return false;
+        }
+        *value = bigEndian ? unsigned{at[0]} << 8 | at[1] : at[0] | unsigned{at[1]} << 8;
+        return true;
+    };
+    unsigned c;
+    while (unit(&c) && (c == ' ' || c == '\t' || c == '\v' || c == '\f')) {
+        at += 2;
+    }
+    bool negative = false;
+    if (unit(&c) && (c == '+' || c == '-')) {
+        negative = c == '-';
+        at += 2;
+    }
+    uint32_t magnitude = 0;
+    int digits = 0;
+    while (unit(&c) && c >= '0' && c <= '9') {
+        if (++digits > 9) {
+            return 0;
+        }
+        magnitude = magnitude * 10 + (c - '0');
+        at += 2;
+    }
+    if (digits == 0 || !unit(&c) || c == '\n' || c == '\r' || c == ctrlZ) {
+        return 0;
+    }
+    scanner.negative = negative;
+    scanner.magnitude = magnitude;
+    scanner.state = State::Digits;
+    return static_cast<size_t>(at - p);
+}
+
 // Kept out of NextWithMemo, whose common path then saves no registers.
 [[gnu::noinline]] bool NextWithMemoThroughBuffer(FrameListReader& reader, int32_t* frame, FrameListMemo* memo)
 {
@@ -187,7 +231,9 @@ size_t NumberAloneUnitLine(Encoding encoding, const unsigned char* p, const unsi
                 }
             }
         }
-        position += ScanNumberBeforeText(scanner, buffer + position, buffer + length);
+        position += scanner.encoding == Encoding::Bytes
+                        ? ScanNumberBeforeText(scanner, buffer + position, buffer + length)
+                        : ScanUnitsBeforeText(scanner, buffer + position, buffer + length);
         unsigned char byte = buffer[position++];
         State before = scanner.state;
         bool wholeUnit = scanner.encoding == Encoding::Bytes || scanner.haveHalfUnit;

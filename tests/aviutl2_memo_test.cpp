@@ -455,13 +455,14 @@ TEST(FrameListReaderMemos, TheSameEntriesWithMemosInUtf16)
                                      std::string("-").append(number).append("\n"),
                                      number + " memo\n",
                                      number + "\tテ\r\n",
-                                     std::string("000000000").append(std::to_string(n % 10)).append("\n")};
-        const std::string& line = forms[n % 6];
+                                     std::string("000000000").append(std::to_string(n % 10)).append("\n"),
+                                     std::string(" -").append(number).append(",m\n")};
+        const std::string& line = forms[n % 7];
         lines += line;
-        std::string memo = n % 6 == 3 ? " memo" : n % 6 == 4 ? "\tテ" : "";
-        memos.emplace_back(n % 6 == 2 ? -n : n % 6 == 5 ? n % 10 : n, units(memo));
+        std::string memo = n % 7 == 3 ? " memo" : n % 7 == 4 ? "\tテ" : n % 7 == 6 ? ",m" : "";
+        memos.emplace_back(n % 7 == 2 || n % 7 == 6 ? -n : n % 7 == 5 ? n % 10 : n, units(memo));
     }
-    lines += "123456789\n1234567890 ten digits\n12 memo\x1A" "13 past the end\n";
+    lines += "123456789\n9999999999 too large\n1234567890 ten digits\n12 memo\x1A" "13 past the end\n";
     memos.emplace_back(123456789, "");
     memos.emplace_back(1234567890, units(" ten digits"));
     memos.emplace_back(12, units(" memo"));
