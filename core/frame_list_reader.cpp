@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+namespace {
+constexpr char suffix[] = ".txt";
+}
+
 bool ListPathInto(std::string_view source, char* path, size_t size)
 {
-    static constexpr char suffix[] = ".txt";
     if (size < sizeof suffix || source.size() > size - sizeof suffix) {
         return false;
     }
@@ -15,7 +18,7 @@ bool ListPathInto(std::string_view source, char* path, size_t size)
 
 std::string ListPathOf(std::string_view source)
 {
-    std::string path(source.size() + 4, '\0');
+    std::string path(source.size() + sizeof suffix - 1, '\0');
     ListPathInto(source, path.data(), path.size() + 1);
     return path;
 }

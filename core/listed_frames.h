@@ -34,7 +34,7 @@ struct ShownFrames {
 
 // For an object over the timeline frames [start, end] that shows the video's
 // frame shift on its first frame and one more on each frame after, of a
-// video of videoFrames frames (ShownRange).
+// video of videoFrames frames (LandingRange).
 ShownFrames ShownByObject(int64_t start, int64_t end, int64_t shift, int64_t videoFrames);
 
 // The part of shown that lands on the timeline frames [first, last].

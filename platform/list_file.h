@@ -63,8 +63,6 @@ struct ListFile {
         }
     }
 
-    bool IsOpen() const { return open; }
-
     ListFileHandle handle{};
     bool open = false;
 };
