@@ -68,10 +68,11 @@ struct ListedFrames {
     // The bit of the object's first frame; its frames' bits run on from it.
     int64_t FirstBit(size_t object) const { return objects[object].low - first; }
 
-    // each(video frame, its bit) for every frame the object shows that the
-    // list names, ascending.
+    // each(block, its bits) for every block of the object's frames, the
+    // bits of the list's frames it holds that the object shows, any or none;
+    // ascending.
     template <typename Each>
-    void ForEachListed(size_t object, Each each) const
+    void ForEachListedWord(size_t object, Each each) const
     {
         const ShownFrames& shown = objects[object];
         if (shown.high < shown.low) {
@@ -80,18 +81,28 @@ struct ListedFrames {
         auto from = static_cast<uint64_t>(shown.low - first);
         auto to = static_cast<uint64_t>(shown.high - first);
         for (uint64_t block = from / 64; block <= to / 64; ++block) {
-            uint64_t rest = blocks[static_cast<size_t>(block)].listed;
+            uint64_t bits = blocks[static_cast<size_t>(block)].listed;
             if (block == from / 64) {
-                rest &= ~uint64_t{0} << (from % 64);
+                bits &= ~uint64_t{0} << (from % 64);
             }
             if (block == to / 64 && to % 64 != 63) {
-                rest &= (uint64_t{1} << (to % 64 + 1)) - 1;
+                bits &= (uint64_t{1} << (to % 64 + 1)) - 1;
             }
-            for (; rest != 0; rest &= rest - 1) {
-                uint64_t bit = block * 64 + static_cast<uint64_t>(std::countr_zero(rest));
+            each(block, bits);
+        }
+    }
+
+    // each(video frame, its bit) for every frame the object shows that the
+    // list names, ascending.
+    template <typename Each>
+    void ForEachListed(size_t object, Each each) const
+    {
+        ForEachListedWord(object, [&](uint64_t block, uint64_t bits) {
+            for (; bits != 0; bits &= bits - 1) {
+                uint64_t bit = block * 64 + static_cast<uint64_t>(std::countr_zero(bits));
                 each(first + static_cast<int64_t>(bit), static_cast<int64_t>(bit));
             }
-        }
+        });
     }
 
     // The entries read that land among the object's frames, repeats included.

@@ -57,10 +57,6 @@ struct MarkRun {
     void MarkListed(const ListedFrames& listed, size_t object, Mark mark, MarkCounts* counts)
     {
         Tally tally{{}, counts, &total};
-        const ShownFrames& shown = listed.objects[object];
-        if (shown.high < shown.low) {
-            return;
-        }
         if (before.empty()) {
             MarkEach<false>(listed, object, mark, &tally.counts);
         } else {
@@ -97,20 +93,11 @@ private:
         // An object's frames have bits in a row: each frame and its place
         // here are the bit's plus a constant, kept in a register across the
         // editor's calls.
-        const auto firstBit = static_cast<uint64_t>(listed.FirstBit(object));
-        const uint64_t lastBit = firstBit + static_cast<uint64_t>(shown.high - shown.low);
-        const int64_t frameOfBit = shown.low + shown.offset - static_cast<int64_t>(firstBit);
+        const int64_t frameOfBit = shown.low + shown.offset - listed.FirstBit(object);
         const int64_t placeOfBit = frameOfBit - first;
-        for (uint64_t word = firstBit / 64; word <= lastBit / 64; ++word) {
-            uint64_t bits = listed.blocks[static_cast<size_t>(word)].listed;
-            if (word == firstBit / 64) {
-                bits &= ~uint64_t{0} << (firstBit % 64);
-            }
-            if (word == lastBit / 64 && lastBit % 64 != 63) {
-                bits &= (uint64_t{1} << (lastBit % 64 + 1)) - 1;
-            }
+        listed.ForEachListedWord(object, [&](uint64_t word, uint64_t bits) {
             if (bits == 0) {
-                continue;
+                return;
             }
             // This word's frames here, from place on.
             const int64_t place = static_cast<int64_t>(word * 64) + placeOfBit;
@@ -141,7 +128,7 @@ private:
                 }
             }
             Give(&counted, place, now);
-        }
+        });
     }
 
     // The 64 bits of words from bit place on, none past their ends.
