@@ -131,10 +131,13 @@ private:
         });
     }
 
+    // The word that holds bit place, rounded down where it is negative.
+    static int64_t WordOf(int64_t place) { return place >= 0 ? place / 64 : -((-place + 63) / 64); }
+
     // The 64 bits of words from bit place on, none past their ends.
     static uint64_t Take(const std::vector<uint64_t>& words, int64_t place)
     {
-        int64_t low = place >= 0 ? place / 64 : -((-place + 63) / 64);
+        const int64_t low = WordOf(place);
         auto shift = static_cast<unsigned>(place - low * 64);
         uint64_t taken = 0;
         if (low >= 0 && static_cast<size_t>(low) < words.size()) {
@@ -152,7 +155,7 @@ private:
         if (bits == 0) {
             return;
         }
-        int64_t low = place >= 0 ? place / 64 : -((-place + 63) / 64);
+        const int64_t low = WordOf(place);
         auto shift = static_cast<unsigned>(place - low * 64);
         if (uint64_t part = bits << shift; part != 0) {
             (*words)[static_cast<size_t>(low)] |= part;
