@@ -111,6 +111,10 @@ struct Case {
 };
 
 const char* const plainList = "5\n50\n99\n100\n";
+// The refusal where no ExEdit 0.92 is found.
+const char* const exeditMissing =
+    "拡張編集が読み込まれていません。拡張編集 0.92 を入れて AviUtl を起動し直してから、もう一度実行して"
+    "ください。マークは付けていません。";
 
 const std::string howTo =
     "マークはタイムラインにもシークバーにも表示されません。マークのあるフレームでは、メインウィンドウの"
@@ -327,8 +331,7 @@ const Case cases[] = {
          t.exedit.modulePath = L"C:\\AviUtl\\Plugins\\fxedit.auf";
      },
      {},
-     "拡張編集が読み込まれていません。拡張編集 0.92 を入れて AviUtl を起動し直してから、もう一度実行して"
-     "ください。マークは付けていません。"},
+     exeditMissing},
     {"mid-points whose leader is out of the table are told once",
      [](Timeline& t) {
          int leader = t.exedit.AddSections(t.Video(0, 10, 99, t.Clip("a.ts", plainList)), {40, 70});
@@ -576,16 +579,14 @@ const Case cases[] = {
          t.host.filters = {&t.other};
      },
      {},
-     "拡張編集が読み込まれていません。拡張編集 0.92 を入れて AviUtl を起動し直してから、もう一度実行して"
-     "ください。マークは付けていません。"},
+     exeditMissing},
     {"a filter of another module with 0.92's text",
      [](Timeline& t) {
          t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
          t.exedit.modulePath = L"C:\\AviUtl\\Plugins\\exedit.auf.bak";
      },
      {},
-     "拡張編集が読み込まれていません。拡張編集 0.92 を入れて AviUtl を起動し直してから、もう一度実行して"
-     "ください。マークは付けていません。"},
+     exeditMissing},
     {"ExEdit 0.92 translated, its text in English",
      [](Timeline& t) {
          t.exedit.Add(t.Video(0, 0, 99, t.Clip("a.ts", plainList)));
