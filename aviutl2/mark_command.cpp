@@ -207,7 +207,7 @@ struct Visit {
     // Where placed: the video's name, UTF-8, and what is known of it.
     const std::string* file = nullptr;
     const VideoFile* video = nullptr;
-    ListTarget target{};
+    ShownFrames shown{0, -1, 0};  // where placed: the video frames it shows, and where
     size_t list = 0;    // its video's reading
     size_t object = 0;  // its place among that reading's objects
 };
@@ -217,7 +217,7 @@ struct Visit {
 // at once.
 struct Reading {
     const std::string* file;
-    std::vector<ListTarget> targets;  // of the visits that play it, in their order
+    std::vector<ShownFrames> shown;  // of the visits that play it, in their order
     size_t unmarked = 0;              // visits yet to mark
     bool opened = false;
     ListOpen open = ListOpen::Opened;
@@ -289,7 +289,7 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
     }
     visit.file = &file;
     visit.video = &video;
-    visit.target = {span, placement.shift, facts.frames};
+    visit.shown = ShownByObject(span.start, span.end, placement.shift, facts.frames);
 }
 
 // Each video's reading, and each visit's place in it.
@@ -306,8 +306,8 @@ void GatherReadings(std::vector<Visit>& visits, std::vector<Reading>* readings)
         }
         Reading& reading = (*readings)[found->second];
         visit.list = found->second;
-        visit.object = reading.targets.size();
-        reading.targets.push_back(visit.target);
+        visit.object = reading.shown.size();
+        reading.shown.push_back(visit.shown);
         ++reading.unmarked;
     }
 }
@@ -328,7 +328,7 @@ void MarkVisit(Pass& pass, Visit& visit, std::vector<Reading>& readings)
         ListFile listFile;
         reading.open = ListFileOpenUtf8(ListPathOf(*reading.file).c_str(), &listFile);
         if (reading.open == ListOpen::Opened) {
-            ReadVideoList(std::move(listFile), reading.targets, &reading.list);
+            ReadVideoList(std::move(listFile), reading.shown, &reading.list);
         }
     }
     switch (reading.open) {
@@ -486,8 +486,7 @@ void MarkAll(Pass& pass, CommandScope scope)
     std::vector<ShownFrames> shown;
     for (const Visit& visit : visits) {
         if (!visit.skipped) {
-            const ListTarget& target = visit.target;
-            shown.push_back(ShownByObject(target.span.start, target.span.end, target.shift, target.videoFrames));
+            shown.push_back(visit.shown);
         }
     }
     pass.run.Cover(shown);

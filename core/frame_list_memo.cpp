@@ -1,6 +1,6 @@
-// The reader's memos, kept apart from its plain reading, which the AviUtl
-// plug-in links alone: the scanner gives the entries as it always does, and
-// this loop watches it to keep the text after each number.
+// The reader's memos, kept apart from its plain reading: the scanner gives
+// the entries as it always does, and this loop watches it to keep the text
+// after each number.
 #include "frame_list_reader.h"
 
 #include <bit>

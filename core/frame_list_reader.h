@@ -61,8 +61,7 @@ struct FrameListReader {
 
     // As Next, with what follows the entry's number on its line left in
     // *memo: empty for a line of the number alone. A list read so gives the
-    // entries Next gives. (frame_list_memo.cpp, which only AviUtl2's
-    // plug-in links.)
+    // entries Next gives. (frame_list_memo.cpp)
     bool NextWithMemo(int32_t* frame, FrameListMemo* memo);
 
     // Reads lines of the number alone from what the buffer holds, at most

@@ -9,8 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "aviutl2_abi.h"
 #include "memo.h"
 #include "video_list.h"
+
+// One object that plays the list's video, as AviUtl2 gives it: entry n
+// lands on span.start + n - shift; entries from videoFrames on are not the
+// video's.
+struct ListTarget {
+    OBJECT_LAYER_FRAME span;
+    int64_t shift;
+    int videoFrames;
+};
 
 inline std::wstring MemoText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding)
 {
@@ -30,8 +40,12 @@ struct ObjectList {
 inline void ReadObjectLists(ListFile file, const std::vector<ListTarget>& targets,
                             std::vector<ObjectList>* lists)
 {
+    std::vector<ShownFrames> shown;
+    for (const ListTarget& target : targets) {
+        shown.push_back(ShownByObject(target.span.start, target.span.end, target.shift, target.videoFrames));
+    }
     auto video = std::make_shared<VideoList>();
-    ReadVideoList(std::move(file), targets, video.get());
+    ReadVideoList(std::move(file), shown, video.get());
     lists->clear();
     for (size_t k = 0; k < targets.size(); ++k) {
         lists->push_back({video, k, video->listed.entries - video->listed.EntriesIn(k), video->encoding});

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "aviutl2_abi.h"
 #include "list_file.h"
 #include "listed_frames.h"
 #include "memo.h"
@@ -78,17 +77,9 @@ struct VideoList {
     const FrameMemos* MemosOf(int64_t bit) const;
 };
 
-// One object that plays the list's video: entry n lands on span.start + n -
-// shift; entries from videoFrames on are not the video's.
-struct ListTarget {
-    OBJECT_LAYER_FRAME span;
-    int64_t shift;
-    int videoFrames;
-};
-
-// Reads an opened list once for the targets, into *list; the list is closed
-// as the call ends. Allocates, and so may throw.
-void ReadVideoList(ListFile file, const std::vector<ListTarget>& targets, VideoList* list);
+// Reads an opened list once for the objects that play its video, into
+// *list; the list is closed as the call ends. Allocates, and so may throw.
+void ReadVideoList(ListFile file, const std::vector<ShownFrames>& objects, VideoList* list);
 
 // The memo of a shown video frame of the list, by the frame's bit, into
 // *memo, empty for none. Allocates.

@@ -1,5 +1,6 @@
-// The memo a list line gives the mark it sets in AviUtl2: the text after the
-// frame number.
+// The memo a list line gives the mark it sets: the text after the frame
+// number, the new mark's memo in AviUtl2, the mark list's memo column in
+// AviUtl.
 //
 // Control characters (U+0000-U+001F, U+007F-U+009F) are dropped first, but
 // a tab becomes a space. After the number's digits, blanks (space, tab,

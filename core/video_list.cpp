@@ -153,15 +153,11 @@ MemoStore::Kept MemoStore::Store(const unsigned char* bytes, size_t size, bool c
     return kept;
 }
 
-void ReadVideoList(ListFile file, const std::vector<ListTarget>& targets, VideoList* list)
+void ReadVideoList(ListFile file, const std::vector<ShownFrames>& objects, VideoList* list)
 {
     *list = VideoList{};
-    std::vector<ShownFrames> shown;
-    for (const ListTarget& target : targets) {
-        shown.push_back(ShownByObject(target.span.start, target.span.end, target.shift, target.videoFrames));
-    }
     MemoReading reading{*list};
-    ReadListedFrames(std::move(file), shown, &list->listed,
+    ReadListedFrames(std::move(file), objects, &list->listed,
                      [&](int32_t, int64_t bit, const FrameListMemo& memo, const FrameListReader& reader) {
                          TakeMemo(reading, bit, memo, reader);
                      });
