@@ -30,7 +30,7 @@ enum class AufText : unsigned char {
     MarkedCount,  // {count}
     NoNewMarks,
     NothingMarked,  // where every object was skipped or its list not read
-    HowToFindMarks,  // after it, where a frame under an object is marked
+    InMarkList,  // after it, where a frame under an object is marked
     // One object's outcome: where it is, then what became of it.
     Object,        // {layer}, {frame} (1-based), {path}
     ObjectMarked,  // {marked}, {already}
@@ -57,6 +57,20 @@ enum class AufText : unsigned char {
     SkipRunsPastEnd,
     SkipTimeControlAbove,  // {control_layer}, {control_frame} (1-based)
     SkipTimeControlUnexpected,  // {control_layer}, {control_frame}, "?" where not known
+    // The mark list: its menu item, window, columns and button, and the
+    // line above the rows.
+    MarkListMenu,
+    MarkListTitle,
+    ColumnFrame,
+    ColumnTime,
+    ColumnMemo,
+    ColumnListFrame,
+    ColumnList,
+    RefreshButton,
+    ListNoFile,
+    ListNoMarks,
+    ListMarks,  // {count}
+    ListOutOfMemory,
     Count,
 };
 

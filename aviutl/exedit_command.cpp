@@ -9,9 +9,13 @@
 #include "exedit_abi.h"
 #include "auf_texts.h"
 #include "listed_frames.h"
+#include "mark_list.h"
+#include "mark_notes.h"
 #include "mark_run.h"
+#include "marking.h"
 #include "rate_text.h"
 #include "timeline_rules.h"
+#include "video_list.h"
 
 namespace {
 
@@ -38,7 +42,8 @@ struct Clip {
     size_t unmarked = 0;             // objects yet to mark
     bool opened = false;
     ListOpen open = ListOpen::Opened;
-    ListedFrames listed;
+    VideoList list;
+    uint32_t noted = 0;  // its list among the notes'
 };
 
 struct Report {
@@ -70,24 +75,21 @@ void GatherClips(const std::vector<Outcome*>& placed, std::vector<Clip>* clips)
     }
 }
 
-// Marks the listed frames each placed object shows, in timeline order.
+// Marks the listed frames each placed object shows, in timeline order, and
+// notes each mark set.
 void MarkObjects(EXFUNC* exfunc, void* editp, Report* report)
 {
-    // Taken once, so that the loop keeps them in registers.
-    auto* getStatus = exfunc->get_frame_status;
-    auto* setStatus = exfunc->set_frame_status;
-    auto mark = [=](int64_t frame, int64_t) {
-        int n = static_cast<int>(frame);
-        FRAME_STATUS status{};
-        if (!getStatus(editp, n, &status)) {
-            return FrameMarked::Unknown;
+    const EditMarker marker(exfunc, editp);
+    MarkNotes& notes = EditNotes();
+    const Clip* marking = nullptr;
+    auto mark = [&](int64_t frame, int64_t bit) {
+        FrameMarked marked = marker.Mark(static_cast<int>(frame));
+        if (marked == FrameMarked::Now) {
+            const ListedFrames& listed = marking->list.listed;
+            notes.Add(static_cast<int32_t>(frame), static_cast<int32_t>(listed.first + bit), marking->noted,
+                      marking->list, bit);
         }
-        if ((status.edit_flag & EDIT_FRAME_EDIT_FLAG_MARKFRAME) != 0) {
-            return FrameMarked::Before;
-        }
-        status.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
-        setStatus(editp, n, &status);
-        return FrameMarked::Now;
+        return marked;
     };
     for (Outcome& outcome : report->outcomes) {
         if (outcome.placement.skip != ClipSkip::None) {
@@ -96,19 +98,22 @@ void MarkObjects(EXFUNC* exfunc, void* editp, Report* report)
         Clip& clip = report->clips[outcome.clip];
         if (!clip.opened) {
             clip.opened = true;
+            std::string path = ListPathOf(*clip.path);
             ListFile file;
-            clip.open = ListFileOpenAnsi(ListPathOf(*clip.path).c_str(), &file);
+            clip.open = ListFileOpenAnsi(path.c_str(), &file);
             if (clip.open == ListOpen::Opened) {
-                ReadListedFrames(std::move(file), clip.shown, &clip.listed);
+                ReadVideoList(std::move(file), clip.shown, &clip.list);
+                clip.noted = notes.AddList(path, clip.list.encoding);
             }
         }
         outcome.open = clip.open;
         if (clip.open == ListOpen::Opened) {
-            outcome.readFailed = clip.listed.readFailed;
-            report->run.MarkListed(clip.listed, outcome.inClip, mark, &outcome.counts);
+            outcome.readFailed = clip.list.listed.readFailed;
+            marking = &clip;
+            report->run.MarkListed(clip.list.listed, outcome.inClip, mark, &outcome.counts);
         }
         if (--clip.unmarked == 0) {
-            clip.listed = ListedFrames{};
+            clip.list = VideoList{};
         }
     }
 }
@@ -293,7 +298,7 @@ std::string BoxText(const Report& report)
                                   : std::string(TextOf(AufText::NoNewMarks));
     // AviUtl shows marks nowhere on its timeline: say how to reach them.
     if (report.run.total.now + report.run.total.before > 0) {
-        text.append("\n").append(TextOf(AufText::HowToFindMarks));
+        text.append("\n").append(TextOf(AufText::InMarkList));
     }
     // Problems first, so that none hides behind the count of the rest.
     std::vector<const Outcome*> order;
@@ -333,6 +338,7 @@ void MarkExEditTimeline(HWND hwnd, FILTER* fp, void* editp) noexcept
     bool ran = false;
     try {
         Run(fp, editp, &report);
+        EditNotes().Settle();
         ran = true;
         text = BoxText(report);
         box = text.c_str();
@@ -341,9 +347,12 @@ void MarkExEditTimeline(HWND hwnd, FILTER* fp, void* editp) noexcept
     } catch (...) {
         // Only the standard library throws here, for want of memory. Once the
         // run is over, only its report is lost.
+        EditNotes().Settle();
         box = !ran                        ? TextOf(AufText::OutOfMemory)
               : report.run.total.now > 0 ? TextOf(AufText::ResultLostMarked)
                                          : TextOf(AufText::ResultLostNothing);
     }
+    // The list first, so that the box stands over it.
+    MarkListAfterRun(fp, editp, report.run.total.now + report.run.total.before > 0);
     ::MessageBoxA(hwnd, box, TextOf(AufText::BoxTitle), MB_OK | (warning ? MB_ICONWARNING : MB_ICONINFORMATION));
 }

@@ -109,13 +109,17 @@ enum : int {
     EDIT_FRAME_EDIT_FLAG_NULLFRAME = 8,
 };
 
-// The editor's table of operations. The plug-in calls seven of them; the
-// other slots are kept as opaque placeholders so the seven land at their
+// The editor's table of operations. The plug-in calls eight of them; the
+// other slots are kept as opaque placeholders so the eight land at their
 // offsets.
 struct EXFUNC {
     void* slots_0_6[7];
     int(HOST_CDECL* get_frame_n)(void* editp);
-    void* slots_8_15[8];
+    void* slot_8;
+    // Shows frame n and returns it. Called inside the window procedure,
+    // which then returns TRUE so that the editor redraws.
+    int(HOST_CDECL* set_frame)(void* editp, int n);
+    void* slots_10_15[6];
     BOOL(HOST_CDECL* get_frame_status)(void* editp, int n, FRAME_STATUS* fsp);
     BOOL(HOST_CDECL* set_frame_status)(void* editp, int n, FRAME_STATUS* fsp);
     void* slots_18_21[4];
@@ -136,11 +140,12 @@ enum : UINT {
     WM_FILTER_FILE_OPEN = WM_USER + 101,   // 1125
     WM_FILTER_FILE_CLOSE = WM_USER + 102,  // 1126
     WM_FILTER_INIT = WM_USER + 103,        // 1127: the time to add menu items
+    WM_FILTER_EXIT = WM_USER + 104,        // 1128: the editor exits, before the plug-in is unloaded
     WM_FILTER_COMMAND = WM_USER + 113,     // 1137: a menu item chosen, wparam its id
 };
 
 static_assert(WM_FILTER_UPDATE == 1124 && WM_FILTER_FILE_CLOSE == 1126);
-static_assert(WM_FILTER_INIT == 1127 && WM_FILTER_COMMAND == 1137);
+static_assert(WM_FILTER_INIT == 1127 && WM_FILTER_EXIT == 1128 && WM_FILTER_COMMAND == 1137);
 
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(void*) == 4 && sizeof(int) == 4 && sizeof(BOOL) == 4);
@@ -184,6 +189,7 @@ static_assert(offsetof(FILTER, reserve) == 132);
 
 static_assert(sizeof(EXFUNC) == 320);
 static_assert(offsetof(EXFUNC, get_frame_n) == 28);
+static_assert(offsetof(EXFUNC, set_frame) == 36);
 static_assert(offsetof(EXFUNC, get_filterp) == 164);
 static_assert(offsetof(EXFUNC, add_menu_item) == 272);
 static_assert(offsetof(EXFUNC, get_frame_status) == 64);

@@ -1,8 +1,14 @@
 #include "marking.h"
 
+#include <string>
+#include <utility>
+
 #include "auf_texts.h"
 #include "exedit_command.h"
 #include "frame_list_reader.h"
+#include "mark_list.h"
+#include "mark_notes.h"
+#include "video_list.h"
 #include "windows_path.h"
 
 namespace {
@@ -11,9 +17,43 @@ namespace {
 // that messages arriving nested inside the pass find it set and do nothing.
 bool listApplied = false;
 
+// Reads the opened list for the edit's frames and marks them; false where
+// the list was not read to its end. Nothing escapes it: when memory runs
+// out before the marks, none is made.
+bool MarkListedFrames(ListFile file, const char* path, EXFUNC* exfunc, void* editp, int frames) noexcept
+{
+    try {
+        VideoList reading;
+        ReadVideoList(std::move(file), {ShownFrames{0, int64_t{frames} - 1, 0}}, &reading);
+        MarkNotes& notes = EditNotes();
+        uint32_t list = notes.AddList(path, reading.encoding);
+        const EditMarker marker(exfunc, editp);
+        MarkRun run;
+        run.Cover(reading.listed.objects);
+        MarkCounts counts;
+        run.MarkListed(
+            reading.listed, 0,
+            [&](int64_t frame, int64_t bit) {
+                FrameMarked marked = marker.Mark(static_cast<int>(frame));
+                if (marked == FrameMarked::Now) {
+                    notes.Add(static_cast<int32_t>(frame), static_cast<int32_t>(frame), list, reading, bit);
+                }
+                return marked;
+            },
+            &counts);
+        notes.Settle();
+        return !reading.listed.readFailed;
+    } catch (...) {
+        // Only the standard library throws here, for want of memory: what
+        // was noted stands, and the list is read again at the next message.
+        EditNotes().Settle();
+        return false;
+    }
+}
+
 }  // namespace
 
-void MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp)
+bool MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp)
 {
     // Operations come from the fp of this call: that is the editor's live table.
     EXFUNC* exfunc = fp->exfunc;
@@ -27,58 +67,67 @@ void MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp)
     if (!shown || !haveFileInfo || (fileInfo.flag & FILE_INFO_FLAG_VIDEO) == 0 ||
         !IsFullListPath(fileInfo.name)) {
         ::SetWindowTextA(hwnd, TextOf(AufText::IdleCaption));
-        return;
+        return false;
     }
 
-    FrameListReader reader;
-    if (!reader.Open(fileInfo.name)) {
+    char path[FrameListReader::pathSize];
+    ListFile file;
+    if (!ListPathInto(fileInfo.name, path, sizeof path) || !ListFileOpen(path, &file)) {
         ::SetWindowTextA(hwnd, TextOf(AufText::FailureCaption));
-        return;
+        return false;
     }
     listApplied = true;
 
-    FRAME_STATUS status;
-    int32_t frame;
-    while (reader.Next(&frame)) {
-        // A refused number leaves the record unfilled; storing it would copy
-        // another frame's status onto this one.
-        status = FRAME_STATUS{};
-        if (!exfunc->get_frame_status(editp, frame, &status)) {
-            continue;
-        }
-        status.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
-        exfunc->set_frame_status(editp, frame, &status);
-    }
+    // The edit's frames, which the editor takes marks on.
+    const int frames = exfunc->get_frame_n != nullptr ? exfunc->get_frame_n(editp) : fileInfo.frame_n;
     // A list not read to its end is a failure, read all again at the next
     // message; the marks made stand, and making them again changes nothing.
     // Cleared only after the caption, so a message nested in it stays quiet.
-    bool readFailed = reader.ReadFailed();
+    bool readFailed = !MarkListedFrames(std::move(file), path, exfunc, editp, frames);
     ::SetWindowTextA(hwnd, TextOf(readFailed ? AufText::FailureCaption : AufText::DoneCaption));
-    reader.Close();
     if (readFailed) {
         listApplied = false;
     }
+    return true;
 }
 
 BOOL HOST_CDECL FilterWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM, void* editp, FILTER* fp)
 {
+    BOOL result = FALSE;
+    if (MarkListMessage(message, fp, editp, &result)) {
+        return result;
+    }
     switch (message) {
     case WM_FILTER_INIT:
         AddExEditMenu(hwnd, fp);
+        AddMarkListMenu(hwnd, fp);
         break;
     case WM_FILTER_COMMAND:
         if (wparam == exeditMenuId) {
             MarkExEditTimeline(hwnd, fp, editp);
+        } else if (wparam == markListMenuId) {
+            ShowMarkList(fp, editp);
         }
         break;
     case WM_FILTER_UPDATE:
+        if (!listApplied && MarkFromFrameList(hwnd, fp, editp)) {
+            RefreshMarkList(fp, editp);
+        }
+        break;
     case WM_FILTER_FILE_OPEN:
         if (!listApplied) {
             MarkFromFrameList(hwnd, fp, editp);
         }
+        RefreshMarkList(fp, editp);
         break;
     case WM_FILTER_FILE_CLOSE:
         listApplied = false;
+        EditNotes().Clear();
+        MarkListFileClosed();
+        break;
+    case WM_FILTER_EXIT:
+        CloseMarkList();
+        EditNotes().Clear();
         break;
     default:
         break;

@@ -8,19 +8,52 @@
 #pragma once
 
 #include "host_abi.h"
+#include "mark_run.h"
 
 // Acts on WM_FILTER_FILE_OPEN, WM_FILTER_UPDATE and WM_FILTER_FILE_CLOSE; on
-// WM_FILTER_INIT adds the 拡張編集 command's menu item, and runs it on its
-// WM_FILTER_COMMAND (exedit_command.h), whether the window is shown or not.
-// Ignores every other message and returns FALSE for all of them.
+// WM_FILTER_INIT adds the menu items of the 拡張編集 command and of the mark
+// list, and runs them on their WM_FILTER_COMMAND (exedit_command.h,
+// mark_list.h), whether the window is shown or not; at WM_FILTER_EXIT
+// closes the mark list. Returns TRUE where the mark list moved the edit, so
+// that the editor redraws, and FALSE for every other message.
 BOOL HOST_CDECL FilterWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, void* editp,
                               FILTER* fp);
+
+// Sets the mark of edit frames through the editor, the rest of each one's
+// status as it was. The operations are taken once, so that a loop keeps
+// them in registers.
+struct EditMarker {
+    EditMarker(EXFUNC* exfunc, void* edit)
+        : get(exfunc->get_frame_status), set(exfunc->set_frame_status), editp(edit)
+    {
+    }
+
+    FrameMarked Mark(int n) const
+    {
+        FRAME_STATUS status{};
+        if (!get(editp, n, &status)) {
+            return FrameMarked::Unknown;
+        }
+        if ((status.edit_flag & EDIT_FRAME_EDIT_FLAG_MARKFRAME) != 0) {
+            return FrameMarked::Before;
+        }
+        status.edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+        set(editp, n, &status);
+        return FrameMarked::Now;
+    }
+
+    decltype(EXFUNC::get_frame_status) get;
+    decltype(EXFUNC::set_frame_status) set;
+    void* editp;
+};
 
 // One marking pass, with the window, filter record and edit of the message being
 // handled. Shows the idle caption when the window is hidden, no video file is
 // open, or its name is not a full path, and the failure caption when the list
 // does not open. Otherwise marks
-// every listed frame the editor knows and shows the done caption; or, when a
-// read fails before the list's end, keeps the marks made from the lines read
-// whole, shows the failure caption and leaves the list to be read again.
-void MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp);
+// every listed frame of the edit that the editor knows, notes each mark it
+// set (mark_notes.h) and shows the done caption; or, when a read fails
+// before the list's end, keeps the marks made from the lines read whole,
+// shows the failure caption and leaves the list to be read again. Returns
+// whether the list opened.
+bool MarkFromFrameList(HWND hwnd, FILTER* fp, void* editp);

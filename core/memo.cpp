@@ -403,3 +403,16 @@ void MemoTextInto(const unsigned char* bytes, size_t size, bool cut, MemoEncodin
         break;
     }
 }
+
+std::wstring WideFromShiftJis(const char* text)
+{
+    std::wstring wide;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + std::strlen(text);
+    while (p != end) {
+        char32_t point;
+        p += DecodePoint(p, end, false, MemoEncoding::ShiftJis, &point);
+        AppendPoint(wide, point);
+    }
+    return wide;
+}

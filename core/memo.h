@@ -36,3 +36,7 @@ bool MemoHasText(const unsigned char* bytes, size_t size, bool cut, MemoEncoding
 // low byte first) in that encoding, into *text, whose room is used again.
 // Allocates, and so may throw.
 void MemoTextInto(const unsigned char* bytes, size_t size, bool cut, MemoEncoding encoding, std::wstring* text);
+
+// Text of code page 932 as wide text, such as a path AviUtl gives, each
+// byte that is not a character of it U+FFFD. Allocates.
+std::wstring WideFromShiftJis(const char* text);

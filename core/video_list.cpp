@@ -176,15 +176,21 @@ const VideoList::FrameMemos* VideoList::MemosOf(int64_t bit) const
     return slot == 0 ? nullptr : &memos[static_cast<uint32_t>(slot)];
 }
 
-void FrameMemo(const VideoList& list, int64_t bit, std::wstring* memo)
+const MemoStore::Kept* ChosenMemo(const VideoList& list, int64_t bit)
 {
-    memo->clear();
     const VideoList::FrameMemos* memos = list.HasMemos(bit) ? list.MemosOf(bit) : nullptr;
     // Shift_JIS only ever for a list without a mark.
     Decoding decoding = list.encoding == MemoEncoding::ShiftJis ? Decoding::AsShiftJis : Decoding::AsRead;
     if (memos == nullptr || (memos->have & Bit(decoding)) == 0) {
-        return;
+        return nullptr;
     }
-    const MemoStore::Kept& kept = memos->memo[static_cast<size_t>(decoding)];
-    MemoTextInto(list.store.Bytes(kept), kept.size, kept.cut, list.encoding, memo);
+    return &memos->memo[static_cast<size_t>(decoding)];
+}
+
+void FrameMemo(const VideoList& list, int64_t bit, std::wstring* memo)
+{
+    memo->clear();
+    if (const MemoStore::Kept* kept = ChosenMemo(list, bit)) {
+        MemoTextInto(list.store.Bytes(*kept), kept->size, kept->cut, list.encoding, memo);
+    }
 }

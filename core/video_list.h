@@ -81,6 +81,10 @@ struct VideoList {
 // *list; the list is closed as the call ends. Allocates, and so may throw.
 void ReadVideoList(ListFile file, const std::vector<ShownFrames>& objects, VideoList* list);
 
+// The bytes of the memo of a shown video frame of the list, by the frame's
+// bit, to be read in list.encoding; null for none.
+const MemoStore::Kept* ChosenMemo(const VideoList& list, int64_t bit);
+
 // The memo of a shown video frame of the list, by the frame's bit, into
 // *memo, empty for none. Allocates.
 void FrameMemo(const VideoList& list, int64_t bit, std::wstring* memo);

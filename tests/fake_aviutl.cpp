@@ -100,6 +100,24 @@ int GetFrameN(void* editp)
     return static_cast<int>(host.frames.size());
 }
 
+// The real editor takes it only inside a call of the plug-in's window
+// procedure, which then returns TRUE to redraw.
+int SetFrame(void* editp, int n)
+{
+    HostScope scope;
+    FakeAviUtl& host = HostOf(editp);
+    EnterFrame(host, "set_frame", n);
+    if (host.insideWindowProcedure == 0) {
+        Fault("set_frame called outside the window procedure");
+        return host.shownFrame;
+    }
+    if (host.frames.empty()) {
+        return 0;
+    }
+    host.shownFrame = n < 0 ? 0 : n >= static_cast<int>(host.frames.size()) ? static_cast<int>(host.frames.size()) - 1 : n;
+    return host.shownFrame;
+}
+
 FILTER* GetFilterp(int id)
 {
     HostScope scope;
@@ -133,6 +151,7 @@ FakeAviUtl::FakeAviUtl()
     exfunc.get_frame_status = GetFrameStatus;
     exfunc.set_frame_status = SetFrameStatus;
     exfunc.get_frame_n = GetFrameN;
+    exfunc.set_frame = SetFrame;
     exfunc.get_filterp = GetFilterp;
     exfunc.add_menu_item = AddMenuItem;
     filter.exfunc = &exfunc;

@@ -32,6 +32,12 @@ struct FakeAviUtl {
     int videoScale = 1;
 
     std::vector<FRAME_STATUS> frames;  // numbers outside it are refused
+
+    // The frame shown, as set_frame leaves it; and whether the editor is
+    // inside a call of the plug-in's window procedure, where alone it takes
+    // set_frame.
+    int shownFrame = 0;
+    int insideWindowProcedure = 0;
     // Refused when read, yet taken when stored, so that a store the plug-in
     // should not have made shows in the frames.
     std::set<int> refusedFrames;
@@ -50,7 +56,7 @@ struct FakeAviUtl {
     std::vector<MenuItem> menuItems;
 
     // "get_file_info", "is_filter_window_disp", "get_frame_status 7",
-    // "set_frame_status 7", "get_frame_n", "get_filterp 0", "add_menu_item",
+    // "set_frame_status 7", "get_frame_n", "set_frame 7", "get_filterp 0", "add_menu_item",
     // and what the binding of the test adds ("caption", "box"), in call
     // order. Off for benchmarks, where building the names would cost more
     // than the pass.

@@ -3,9 +3,12 @@
 #include <iconv.h>
 
 #include <map>
+#include <string_view>
 #include <stdexcept>
 
 #include "distinct_status.h"
+#include "mark_list.h"
+#include "mark_list_view.h"
 #include "marking.h"
 
 namespace {
@@ -55,6 +58,8 @@ FakeHost::FakeHost() : hwnd(reinterpret_cast<HWND>(static_cast<intptr_t>(nextWin
 
 FakeHost::~FakeHost()
 {
+    // As the editor does at its exit: the list's window goes with the host.
+    Send(WM_FILTER_EXIT);
     current = nullptr;
     // Fuzzing makes millions of hosts; keep no log of the gone ones.
     captionLog.erase(hwnd);
@@ -62,7 +67,32 @@ FakeHost::~FakeHost()
 
 BOOL FakeHost::Send(UINT message, WPARAM wparam)
 {
-    return FilterWndProc(hwnd, message, wparam, 0, this, &filter);
+    ++insideWindowProcedure;
+    BOOL result = FilterWndProc(hwnd, message, wparam, 0, this, &filter);
+    --insideWindowProcedure;
+    return result;
+}
+
+std::vector<BOOL> FakeHost::Pump()
+{
+    std::vector<BOOL> results;
+    while (!posted.empty()) {
+        Posted message = posted.front();
+        posted.erase(posted.begin());
+        if (message.window != hwnd) {
+            throw std::logic_error("a message posted to a window of no plug-in");
+        }
+        results.push_back(Send(message.message));
+    }
+    return results;
+}
+
+void FakeHost::Rest()
+{
+    if (view.moveSoon) {
+        view.moveSoon = false;
+        MarkListMoveDue();
+    }
 }
 
 BOOL FakeHost::Choose(int id)
@@ -109,4 +139,56 @@ std::string Cp932(const char* utf8)
 std::string Utf8FromCp932(const std::string& cp932)
 {
     return Convert("UTF-8", "CP932", cp932);
+}
+
+// The mark list's window, as the native tests see it.
+bool ViewShow(HWND owner) noexcept
+{
+    FakeMarkListView& view = current->view;
+    if (!view.made) {
+        if (view.refuseToMake) {
+            return false;
+        }
+        view.made = true;
+        view.owner = owner;
+    }
+    view.shown = true;
+    return true;
+}
+
+bool ViewShown() noexcept
+{
+    return current != nullptr && current->view.made && current->view.shown;
+}
+
+void ViewRowsChanged(size_t rows) noexcept
+{
+    current->view.rows = rows;
+    ++current->view.changes;
+}
+
+void ViewMoveSoon() noexcept
+{
+    current->view.moveSoon = true;
+}
+
+void ViewClose() noexcept
+{
+    if (current != nullptr) {
+        FakeMarkListView& view = current->view;
+        view.closes += view.made ? 1 : 0;
+        view.made = view.shown = view.moveSoon = false;
+    }
+}
+
+bool ViewPost(HWND window, UINT message) noexcept
+{
+    current->posted.push_back({window, message});
+    return true;
+}
+
+UINT ViewMessage(const char* name) noexcept
+{
+    // As RegisterWindowMessage, past every fixed number.
+    return std::string_view(name).ends_with("Move") ? 0xC101 : 0xC102;
 }

@@ -5,6 +5,7 @@
 # DLL of objdump's FORMAT (pei-i386 for AviUtl, pei-x86-64 for AviUtl2)
 # exporting exactly the EXPORTs by their undecorated names, importing only
 # Windows' own DLLs; and it names its version, VERSION, in a version resource.
+# The .auf's mark list takes its ListView from comctl32, there since Windows 95.
 set -u
 objdump=$1
 strings=$2
@@ -13,7 +14,8 @@ version=$4
 format=$5
 shift 5
 wanted_exports=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
-headers=$("$objdump" -p "$plugin") || exit 1
+# objdump says "file format" only in English.
+headers=$(LC_ALL=C "$objdump" -p "$plugin") || exit 1
 status=0
 fail() { echo "FAILED: $*"; status=1; }
 
@@ -28,7 +30,7 @@ exports=$(printf '%s\n' $exports | sort | tr '\n' ' ')
 imports=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 for dll in $imports; do
     case $dll in
-    kernel32.dll | user32.dll | msvcrt.dll) ;;
+    kernel32.dll | user32.dll | msvcrt.dll | comctl32.dll) ;;
     *) fail "imports $dll, which a bare Windows machine may not have" ;;
     esac
 done
