@@ -20,6 +20,7 @@
 #include "failing_allocations.h"
 #include "failing_reads.h"
 #include "guide_text.h"
+#include "mark_list.h"
 #include "open_files.h"
 #include "wide_text.h"
 #include "fake_exedit.h"
@@ -116,11 +117,8 @@ const char* const exeditMissing =
     "拡張編集が読み込まれていません。拡張編集 0.92 を入れて AviUtl を起動し直してから、もう一度実行して"
     "ください。マークは付けていません。";
 
-const std::string howTo =
-    "マークはタイムラインにもシークバーにも表示されません。マークのあるフレームでは、メインウィンドウの"
-    "タイトルに [mark] と出ます。マークのあるフレームへは、メニュー「編集」→「基本機能」→「次のマーク"
-    "フレームに移動」（戻るときは「前のマークフレームに移動」）で移動できます。キーは「ファイル」→"
-    "「環境設定」→「ショートカットキーの設定」で割り当てられます。";
+// Where a run's objects show a mark, the box points to the mark list.
+const std::string howTo = "マークは「マーク一覧」に並べてあります。行を選ぶと、そのフレームに移動します。";
 
 const Case cases[] = {
     {"over a video opened with File > Open",
@@ -831,17 +829,23 @@ TEST(ExEditCommand, MenuItemAtInit)
 {
     FakeHost host;
     host.Send(WM_FILTER_INIT);
-    ASSERT_EQ(host.menuItems.size(), 1u);
-    const FakeHost::MenuItem& item = host.menuItems[0];
-    EXPECT_EQ(item.name, Cp932("cueHarvestのリストで拡張編集にマークを付ける"));
-    EXPECT_EQ(item.fp, &host.filter);
-    EXPECT_EQ(item.hwnd, host.hwnd);
-    EXPECT_EQ(item.key, 0);
-    EXPECT_EQ(item.flag, 0);
+    ASSERT_EQ(host.menuItems.size(), 2u);
+    const char* names[] = {"cueHarvestのリストで拡張編集にマークを付ける", "マーク一覧を表示"};
+    for (size_t n = 0; n < 2; ++n) {
+        const FakeHost::MenuItem& item = host.menuItems[n];
+        EXPECT_EQ(item.name, Cp932(names[n]));
+        EXPECT_EQ(item.fp, &host.filter);
+        EXPECT_EQ(item.hwnd, host.hwnd);
+        EXPECT_EQ(item.key, 0);
+        EXPECT_EQ(item.flag, 0);
+    }
+    EXPECT_NE(host.menuItems[0].id, host.menuItems[1].id);
     // Another id is some other plug-in's business.
     host.calls.clear();
-    EXPECT_EQ(host.Choose(item.id + 1), FALSE);
+    EXPECT_EQ(host.Choose(std::max(host.menuItems[0].id, host.menuItems[1].id) + 1), FALSE);
+    EXPECT_EQ(host.Choose(0), FALSE);
     EXPECT_TRUE(host.calls.empty());
+    EXPECT_FALSE(host.view.made);
 }
 
 // The command and the marking on open keep apart: the window's switch does
@@ -1133,6 +1137,11 @@ TEST(ExEditCommand, OutOfMemoryAtEveryAllocation)
             ASSERT_EQ(t.host.boxes.size(), 1u);
             if (completed) {
                 EXPECT_EQ(now, all);
+            } else if (t.Box() != stopped && t.Box() != fixture.reportLost) {
+                // Only the mark list, shown after the run, ran short: the
+                // box tells the run whole.
+                EXPECT_EQ(now, all);
+                EXPECT_EQ(MarkListNow().shows, MarkListRows::Shows::OutOfMemory);
             } else if (t.Box() == fixture.reportLost) {
                 EXPECT_EQ(now, all);
                 if (firstReportLost < 0) {

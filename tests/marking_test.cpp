@@ -114,21 +114,23 @@ const PassCase passCases[] = {
     {.name = "empty_list",
      .fileFlag = FILE_INFO_FLAG_VIDEO | FILE_INFO_FLAG_AUDIO,
      .list = "",
+     .framesCalls = {"get_frame_n"},
      .applied = true},
-    {.name = "entries_in_file_order",
+    // The list is read whole first, then its frames are marked in order.
+    {.name = "entries_out_of_order",
      .list = "3\n1\n",
-     .framesCalls = {"get_frame_status 3", "set_frame_status 3", "get_frame_status 1",
-                     "set_frame_status 1"},
+     .framesCalls = {"get_frame_n", "get_frame_status 1", "set_frame_status 1", "get_frame_status 3",
+                     "set_frame_status 3"},
      .marked = {1, 3},
      .applied = true},
-    {.name = "read_fails_at_the_first_read", .failReadAt = 0, .caption = &failure},
+    {.name = "read_fails_at_the_first_read", .failReadAt = 0, .caption = &failure, .framesCalls = {"get_frame_n"}},
     // "5" was read, but not the end of its line: it might have gone on "57".
     {.name = "read_fails_inside_a_line",
      .list = "3\n1\n5\n",
      .failReadAt = 5,
      .caption = &failure,
-     .framesCalls = {"get_frame_status 3", "set_frame_status 3", "get_frame_status 1",
-                     "set_frame_status 1"},
+     .framesCalls = {"get_frame_n", "get_frame_status 1", "set_frame_status 1", "get_frame_status 3",
+                     "set_frame_status 3"},
      .marked = {1, 3}},
 };
 
@@ -215,9 +217,10 @@ TEST(MarkingState, FailedReadIsReadAgainInFull)
     edit.host.calls.clear();
     edit.Send(WM_FILTER_UPDATE);
     EXPECT_EQ(edit.host.calls,
-              Concat(questions, {"get_frame_status 2", "set_frame_status 2", "get_frame_status 4",
+              Concat(questions, {"get_frame_n", "get_frame_status 2", "get_frame_status 4",
                                  "set_frame_status 4", "get_frame_status 6", "set_frame_status 6",
-                                 "caption"}));
+                                 "caption"}))
+        << "2, marked by the failed read, is not marked again";
     EXPECT_EQ(edit.host.Captions().back(), done);
     edit.ExpectFrames({2, 4, 6});
     EXPECT_TRUE(edit.Applied());
@@ -258,8 +261,8 @@ TEST(MarkingState, CloseAndReopenAppliesAgain)
 
     edit.Send(WM_FILTER_FILE_OPEN);
     EXPECT_EQ(edit.host.calls,
-              Concat(questions, {"get_frame_status 1", "set_frame_status 1", "get_frame_status 4",
-                                 "set_frame_status 4", "caption"}));
+              Concat(questions, {"get_frame_n", "get_frame_status 1", "get_frame_status 4", "caption"}))
+        << "read again, and found marked";
     EXPECT_EQ(edit.host.Captions(), (std::vector<std::string>{done, done}));
     edit.ExpectFrames({1, 4});
 }
@@ -344,8 +347,8 @@ TEST(MarkingNested, UpdatesInsideThePassDoNothing)
         };
         edit.Send(WM_FILTER_FILE_OPEN);
         EXPECT_EQ(edit.host.calls,
-                  Concat(questions, {"get_frame_status 2", "set_frame_status 2", "get_frame_status 3",
-                                     "set_frame_status 3", "caption"}))
+                  Concat(questions, {"get_frame_n", "get_frame_status 2", "set_frame_status 2",
+                                     "get_frame_status 3", "set_frame_status 3", "caption"}))
             << inside;
         EXPECT_EQ(edit.host.Captions(), std::vector<std::string>{done});
         edit.ExpectFrames({2, 3});
@@ -368,7 +371,7 @@ TEST(MarkingNested, UpdatesInsideTheFailureCaptionDoNothing)
     };
     edit.Send(WM_FILTER_FILE_OPEN);
     EXPECT_EQ(edit.host.calls,
-              Concat(questions, {"get_frame_status 2", "set_frame_status 2", "caption"}));
+              Concat(questions, {"get_frame_n", "get_frame_status 2", "set_frame_status 2", "caption"}));
     EXPECT_EQ(edit.host.Captions(), std::vector<std::string>{failure});
     edit.ExpectFrames({2});
     EXPECT_FALSE(edit.Applied()) << "armed again once the pass ended";
@@ -393,15 +396,14 @@ TEST(MarkingNested, CloseInsideThePassReArms)
 TEST(MarkingRefusals, RefusedFramesAreSkippedNotOverwritten)
 {
     // The fake takes a store for frame 3 though it refuses to read it, so a
-    // store of a record it did not fill would show on frame 3.
+    // store of a record it did not fill would show on frame 3. Frames past
+    // the edit's are not asked for.
     Edit edit;
     edit.host.refusedFrames = {3};
     edit.WriteList("1\n3\n-1\n10\n2147483647\n-2147483648\n5\n");
     edit.Send(WM_FILTER_FILE_OPEN);
     EXPECT_EQ(edit.host.calls,
-              Concat(questions, {"get_frame_status 1", "set_frame_status 1", "get_frame_status 3",
-                                 "get_frame_status -1", "get_frame_status 10",
-                                 "get_frame_status 2147483647", "get_frame_status -2147483648",
+              Concat(questions, {"get_frame_n", "get_frame_status 1", "set_frame_status 1", "get_frame_status 3",
                                  "get_frame_status 5", "set_frame_status 5", "caption"}));
     EXPECT_EQ(edit.host.Captions(), std::vector<std::string>{done});
     edit.ExpectFrames({1, 5});

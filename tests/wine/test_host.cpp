@@ -625,11 +625,8 @@ void BeginExEdit(const char* name, FakeExEdit& exedit, FILTER& other)
     listOpens.clear();
 }
 
-const std::string howTo =
-    "マークはタイムラインにもシークバーにも表示されません。マークのあるフレームでは、メインウィンドウの"
-    "タイトルに [mark] と出ます。マークのあるフレームへは、メニュー「編集」→「基本機能」→「次のマーク"
-    "フレームに移動」（戻るときは「前のマークフレームに移動」）で移動できます。キーは「ファイル」→"
-    "「環境設定」→「ショートカットキーの設定」で割り当てられます。";
+// Where a run's objects show a mark, the box points to the mark list.
+const std::string howTo = "マークは「マーク一覧」に並べてあります。行を選ぶと、そのフレームに移動します。";
 
 void Choose(int id)
 {
