@@ -111,6 +111,7 @@ int SetFrame(void* editp, int n)
         Fault("set_frame called outside the window procedure");
         return host.shownFrame;
     }
+    host.moves.push_back(n);
     if (host.frames.empty()) {
         return 0;
     }

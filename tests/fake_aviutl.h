@@ -38,6 +38,7 @@ struct FakeAviUtl {
     // set_frame.
     int shownFrame = 0;
     int insideWindowProcedure = 0;
+    std::vector<int> moves;  // each set_frame's frame, in order
     // Refused when read, yet taken when stored, so that a store the plug-in
     // should not have made shows in the frames.
     std::set<int> refusedFrames;

@@ -6,6 +6,7 @@
 // Usage: wine_host.exe <plug-in .auf> <work folder>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -44,6 +45,19 @@ std::string Cp932(const char* utf8)
                                        nullptr, nullptr);
     narrow.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);
     return narrow;
+}
+
+// A path the host writes in code page 932, in UTF-8 for Wide.
+std::string Utf8Path(const std::string& cp932)
+{
+    std::wstring wide(cp932.size() + 1, L'\0');
+    int length = ::MultiByteToWideChar(932, 0, cp932.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);
+    std::string utf8(wide.size() * 3 + 1, '\0');
+    length = ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                                   nullptr);
+    utf8.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);
+    return utf8;
 }
 
 const std::string idle = Cp932(idleCaptionUtf8);
@@ -100,6 +114,7 @@ void BuildExfunc()
     edit.exfunc.get_frame_status = operations.get_frame_status;
     edit.exfunc.set_frame_status = operations.set_frame_status;
     edit.exfunc.get_frame_n = operations.get_frame_n;
+    edit.exfunc.set_frame = operations.set_frame;
     edit.exfunc.get_filterp = operations.get_filterp;
     edit.exfunc.add_menu_item = operations.add_menu_item;
     edit.fault = [](const char* what) { Fail("%s", what); };
@@ -115,8 +130,12 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
         }
         edit.sourceName = edit.source.c_str();
         FakeAviUtl* editp = &edit;
+        const size_t moves = edit.moves.size();
+        ++edit.insideWindowProcedure;
         BOOL result = table->func_WndProc(hwnd, message, wparam, lparam, editp, &edit.filter);
-        if (result != FALSE) {
+        --edit.insideWindowProcedure;
+        // TRUE, for a redraw, where the plug-in moved the edit, and only there.
+        if ((result != FALSE) != (edit.moves.size() != moves)) {
             Fail("the window procedure returned %d for message %u", result, message);
         }
     }
@@ -308,7 +327,7 @@ void CheckFreshlyLoaded()
     Send(WM_FILTER_FILE_OPEN);
     CHECK(Caption() == done);
     CHECK(OnlyMarked({4, 8}));
-    CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_status 4",
+    CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_n", "get_frame_status 4",
                                "set_frame_status 4", "get_frame_status 8", "set_frame_status 8",
                                "caption"}));
 }
@@ -349,7 +368,7 @@ void CheckStates()
     edit.calls.clear();
     Send(WM_FILTER_UPDATE);
     CHECK(Caption() == done);
-    CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_status 3",
+    CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_n", "get_frame_status 3",
                                "set_frame_status 3", "get_frame_status 7", "set_frame_status 7",
                                "caption"}));
     CHECK(OnlyMarked({3, 7}));
@@ -423,8 +442,9 @@ void CheckFiles()
 
     Begin("others while the plug-in reads", "held.ts");
     bool tried = false;
+    // Asked once the list is open, before it is read.
     edit.during = [&](const std::string& call) {
-        if (call != "get_frame_status 9") {
+        if (call != "get_frame_n") {
             return;
         }
         tried = true;
@@ -511,6 +531,19 @@ void CheckReadFailure()
     CHECK(Caption() == failure);
 }
 
+// The frames a list's entries have the editor asked about: once each, in
+// order, those of the edit alone; the list is read whole first.
+std::vector<int> AskedFor(const std::vector<int>& entries)
+{
+    std::set<int> frames;
+    for (int entry : entries) {
+        if (entry >= 0 && entry < frameCount) {
+            frames.insert(entry);
+        }
+    }
+    return std::vector<int>(frames.begin(), frames.end());
+}
+
 void CheckReadingRule()
 {
     const std::string list = WorkFile("rule.ts.txt");
@@ -519,7 +552,7 @@ void CheckReadingRule()
         WriteFile(list, c.bytes);
         Send(WM_FILTER_FILE_OPEN);
         CHECK(Caption() == done);
-        CHECK(edit.FramesAsked() == c.expected);
+        CHECK(edit.FramesAsked() == AskedFor(c.expected));
     }
 }
 
@@ -531,10 +564,9 @@ void CheckRefusalsAndNesting()
     edit.refusedFrames = {4};
     WriteFile(list, "2\n4\n-1\n64\n6\n");
     Send(WM_FILTER_FILE_OPEN);
-    CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_status 2",
-                               "set_frame_status 2", "get_frame_status 4", "get_frame_status -1",
-                               "get_frame_status 64", "get_frame_status 6", "set_frame_status 6",
-                               "caption"}));
+    CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_n", "get_frame_status 2",
+                               "set_frame_status 2", "get_frame_status 4", "get_frame_status 6",
+                               "set_frame_status 6", "caption"}));
     CHECK(Caption() == done);
     CHECK(OnlyMarked({2, 6}));
 
@@ -550,8 +582,8 @@ void CheckRefusalsAndNesting()
             }
         };
         Send(WM_FILTER_FILE_OPEN);
-        CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_status 2",
-                                   "set_frame_status 2", "get_frame_status 3",
+        CHECK(edit.calls == (Calls{"get_file_info", "is_filter_window_disp", "get_frame_n",
+                                   "get_frame_status 2", "set_frame_status 2", "get_frame_status 3",
                                    "set_frame_status 3", "caption"}));
         CHECK(Caption() == done);
         CHECK(OnlyMarked({2, 3}));
@@ -867,23 +899,312 @@ void CheckExEdit(int id)
     namedExEdit = nullptr;
 }
 
-// The menu item comes at WM_FILTER_INIT; its id comes back with the command.
-int CheckMenuItem()
+// The menu items come at WM_FILTER_INIT, the command's and the mark list's;
+// their ids come back with WM_FILTER_COMMAND.
+struct MenuIds {
+    int command = -1;
+    int markList = -1;
+};
+
+MenuIds CheckMenuItems()
 {
-    scenario = "menu item";
+    scenario = "menu items";
     edit.calls.clear();
     Send(WM_FILTER_INIT);
-    CHECK(edit.calls == (Calls{"add_menu_item"}));
-    if (edit.menuItems.size() != 1) {
-        Fail("%u menu items, not one", static_cast<unsigned>(edit.menuItems.size()));
-        return -1;
+    CHECK(edit.calls == (Calls{"add_menu_item", "add_menu_item"}));
+    if (edit.menuItems.size() != 2) {
+        Fail("%u menu items, not two", static_cast<unsigned>(edit.menuItems.size()));
+        return {};
     }
-    const FakeAviUtl::MenuItem& item = edit.menuItems[0];
-    CHECK(item.fp == &edit.filter);
-    CHECK(item.name == Cp932("cueHarvestのリストで拡張編集にマークを付ける"));
-    CHECK(item.hwnd == window);
-    CHECK(item.key == 0 && item.flag == 0);
-    return item.id;
+    const char* names[] = {"cueHarvestのリストで拡張編集にマークを付ける", "マーク一覧を表示"};
+    for (int n = 0; n < 2; ++n) {
+        const FakeAviUtl::MenuItem& item = edit.menuItems[n];
+        CHECK(item.fp == &edit.filter);
+        CHECK(item.name == Cp932(names[n]));
+        CHECK(item.hwnd == window);
+        CHECK(item.key == 0 && item.flag == 0);
+    }
+    CHECK(edit.menuItems[0].id != edit.menuItems[1].id);
+    return {edit.menuItems[0].id, edit.menuItems[1].id};
+}
+
+
+// --- The mark list ------------------------------------------------------
+
+// The plug-in's list window, found as the user finds it, by its title.
+BOOL CALLBACK FindMarkList(HWND candidate, LPARAM found)
+{
+    wchar_t title[64] = {};
+    ::GetWindowTextW(candidate, title, 64);
+    if (Wide("cueHarvest連携 マーク一覧") == title) {
+        *reinterpret_cast<HWND*>(found) = candidate;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND MarkListWindow()
+{
+    HWND found = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindMarkList, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring TextOfWindow(HWND control)
+{
+    wchar_t text[1024] = {};
+    ::GetWindowTextW(control, text, 1024);
+    return text;
+}
+
+// A cell as a screen reader reads it.
+std::wstring Cell(HWND view, int row, int column)
+{
+    wchar_t text[1024] = {};
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 1024;
+    ::SendMessageW(view, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+int Rows(HWND view)
+{
+    return static_cast<int>(::SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+}
+
+int SelectedRow(HWND view)
+{
+    return static_cast<int>(::SendMessageW(view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+// Runs the thread's messages as the editor's loop does, until done or ten
+// seconds pass, a hundred times what it takes; false for the ten seconds.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > 10000) {
+            return false;
+        }
+        MSG message;
+        if (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        } else {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+// Runs the thread's messages until none is left: with wait, until none has
+// come for a while, past any rest the list waits before it moves the edit.
+void PumpQuiet(bool wait)
+{
+    const DWORD quiet = wait ? 1500 : 0;
+    DWORD since = ::GetTickCount();
+    while (::GetTickCount() - since < quiet) {
+        MSG message;
+        if (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+            since = ::GetTickCount();
+        } else if (wait) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        } else {
+            break;
+        }
+    }
+}
+
+// A click on a row, its button's release waiting in the queue for the
+// ListView's own look at the mouse.
+void Click(HWND view, int row)
+{
+    RECT bounds = {};
+    bounds.left = LVIR_BOUNDS;
+    ::SendMessageW(view, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    LPARAM at = MAKELPARAM(bounds.left + 8, (bounds.top + bounds.bottom) / 2);
+    ::PostMessageW(view, WM_LBUTTONUP, 0, at);
+    ::SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at);
+}
+
+// A key pressed in the list; held, each repeat says it was down before.
+void Key(HWND view, UINT key, int repeats = 0)
+{
+    ::SendMessageW(view, WM_KEYDOWN, key, 1);
+    for (int n = 0; n < repeats; ++n) {
+        ::SendMessageW(view, WM_KEYDOWN, key, 0x40000001);
+    }
+    ::SendMessageW(view, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+}
+
+// Waits for the move a choice makes, then for what else was posted, and
+// with wait for quiet: exactly one move, to frame.
+void CheckMovedTo(int frame, const char* how, bool wait = false)
+{
+    const size_t before = edit.moves.size();
+    if (!PumpUntil([&] { return edit.moves.size() > before; })) {
+        Fail("%s: the edit never moved", how);
+        return;
+    }
+    PumpQuiet(wait);
+    if (edit.moves.size() != before + 1 || edit.moves.back() != frame) {
+        Fail("%s: %u moves, the last to %d, not one to %d", how, static_cast<unsigned>(edit.moves.size() - before),
+             edit.moves.back(), frame);
+    }
+}
+
+void CheckRow(HWND view, int row, const char* frame, const char* time, const char* memo, const char* number,
+              const std::string& list)
+{
+    const std::wstring expected[] = {Wide(frame), Wide(time), Wide(memo), Wide(number), Wide(list.c_str())};
+    for (int column = 0; column < 5; ++column) {
+        std::wstring cell = Cell(view, row, column);
+        if (cell != expected[column]) {
+            Fail("row %d column %d is \"%ls\", not \"%ls\"", row, column, cell.c_str(), expected[column].c_str());
+        }
+    }
+}
+
+// Opens source with its list as the marking on open does, the list shown.
+void OpenWithList(const char* name, const std::string& source, const std::string& bytes)
+{
+    Begin(name, source);
+    WriteFile(edit.source + ".txt", bytes);
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == done);
+}
+
+std::string Utf16Le(const wchar_t* text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const wchar_t* p = text; *p != L'\0'; ++p) {
+        bytes += static_cast<char>(*p & 0xFF);
+        bytes += static_cast<char>(*p >> 8);
+    }
+    return bytes;
+}
+
+void CheckMarkList(const MenuIds& ids)
+{
+    const std::wstring noFile = Wide("ファイルが開かれていません。");
+    const std::wstring noMarks = Wide("マークの付いたフレームはありません。");
+
+    Begin("mark list: opened with no file", "none.ts");
+    edit.frames.clear();
+    Choose(ids.markList);
+    HWND list = MarkListWindow();
+    if (list == nullptr || !::IsWindowVisible(list)) {
+        Fail("no mark list window shown");
+        return;
+    }
+    HWND view = ::FindWindowExW(list, nullptr, WC_LISTVIEWW, nullptr);
+    HWND line = ::FindWindowExW(list, nullptr, L"Static", nullptr);
+    HWND button = ::FindWindowExW(list, nullptr, L"Button", nullptr);
+    if (view == nullptr || line == nullptr || button == nullptr) {
+        Fail("the mark list has no ListView, line or button");
+        return;
+    }
+    CHECK((::GetWindowLongW(view, GWL_STYLE) & (LVS_REPORT | LVS_OWNERDATA)) == (LVS_REPORT | LVS_OWNERDATA));
+    CHECK(::IsWindowUnicode(view));
+    CHECK(TextOfWindow(button) == Wide("更新 (F5)"));
+    CHECK(TextOfWindow(line) == noFile);
+    CHECK(Rows(view) == 0);
+    const wchar_t* columns[] = {L"フレーム", L"時間", L"メモ", L"リストの番号", L"リストのファイル"};
+    for (int column = 0; column < 5; ++column) {
+        wchar_t title[64] = {};
+        LVCOLUMNW asked = {};
+        asked.mask = LVCF_TEXT;
+        asked.pszText = title;
+        asked.cchTextMax = 64;
+        ::SendMessageW(view, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&asked));
+        if (std::wstring(title) != columns[column]) {
+            Fail("column %d is \"%ls\"", column, title);
+        }
+    }
+
+    // A Shift_JIS list's memos, beside a mark set otherwise.
+    const std::string sjis = WorkFile("memo.ts");
+    Begin("mark list: a Shift_JIS list", "memo.ts");
+    edit.frames[20].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+    WriteFile(sjis + ".txt", Cp932("2 シーン１\r\n5,本編\r\n9\r\n40 ソ表示\r\n"));
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == done);
+    CHECK(Rows(view) == 5);
+    CHECK(TextOfWindow(line) == Wide("5 フレームにマークがあります。行を選ぶと、そのフレームに移動します。"
+                                     "AviUtl でマークを変えたときは「更新 (F5)」を押してください。"));
+    const std::string sjisList = Utf8Path(sjis + ".txt");
+    CheckRow(view, 0, "3", "00:00:00.06", "シーン１", "2", sjisList);
+    CheckRow(view, 1, "6", "00:00:00.16", "本編", "5", sjisList);
+    CheckRow(view, 2, "10", "00:00:00.30", "", "9", sjisList);
+    CheckRow(view, 3, "21", "00:00:00.66", "", "", "");
+    CheckRow(view, 4, "41", "00:00:01.33", "ソ表示", "40", sjisList);
+    CHECK(edit.moves.empty());
+
+    scenario = "mark list: a click, keys, Home and End move the edit";
+    Click(view, 1);
+    CheckMovedTo(5, "a click");
+    CHECK(SelectedRow(view) == 1);
+    Key(view, VK_DOWN);
+    CheckMovedTo(9, "down");
+    Key(view, VK_END);
+    CheckMovedTo(40, "End");
+    Key(view, VK_HOME);
+    CheckMovedTo(2, "Home");
+
+    scenario = "mark list: a held key moves the edit once, where it rests";
+    Key(view, VK_DOWN, 3);
+    CheckMovedTo(40, "held down", true);
+    CHECK(SelectedRow(view) == 4);
+
+    scenario = "mark list: F5 and the button refresh, moving nothing";
+    edit.frames[30].edit_flag |= EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+    edit.frames[2].edit_flag &= ~EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+    const size_t moves = edit.moves.size();
+    Key(view, VK_F5);
+    CHECK(PumpUntil([&] { return Cell(view, 0, 0) == L"6"; }));
+    CHECK(Rows(view) == 5);
+    CheckRow(view, 3, "31", "00:00:01.00", "", "", "");
+    CHECK(SelectedRow(view) == 4);
+    edit.frames[30].edit_flag &= ~EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+    ::SendMessageW(button, BM_CLICK, 0, 0);
+    CHECK(PumpUntil([&] { return Rows(view) == 4; }));
+    PumpQuiet(true);
+    CHECK(edit.moves.size() == moves);
+
+    scenario = "mark list: the file closed";
+    Send(WM_FILTER_FILE_CLOSE);
+    CHECK(Rows(view) == 0);
+    CHECK(TextOfWindow(line) == noFile);
+
+    OpenWithList("mark list: UTF-8 with a character Shift_JIS lacks", "utf8.ts", "4 ハイライト🎬\n");
+    CHECK(Rows(view) == 1);
+    CheckRow(view, 0, "5", "00:00:00.13", "ハイライト🎬", "4", Utf8Path(WorkFile("utf8.ts.txt")));
+
+    OpenWithList("mark list: UTF-16", "utf16.ts", Utf16Le(L"7\tカット\r\n12\r\n"));
+    CHECK(Rows(view) == 2);
+    CheckRow(view, 0, "8", "00:00:00.23", "カット", "7", Utf8Path(WorkFile("utf16.ts.txt")));
+
+    Begin("mark list: no marks", "nolist.ts");
+    ::DeleteFileA((edit.source + ".txt").c_str());
+    Send(WM_FILTER_FILE_OPEN);
+    CHECK(Caption() == failure);
+    CHECK(Rows(view) == 0);
+    CHECK(TextOfWindow(line) == noMarks);
+
+    scenario = "mark list: hidden by its close button, shown again by the menu";
+    ::SendMessageW(list, WM_CLOSE, 0, 0);
+    CHECK(::IsWindow(list) && !::IsWindowVisible(list));
+    Choose(ids.markList);
+    CHECK(MarkListWindow() == list && ::IsWindowVisible(list));
+
+    scenario = "mark list: gone at the editor's exit";
+    Send(WM_FILTER_EXIT);
+    CHECK(!::IsWindow(list));
+    CHECK(MarkListWindow() == nullptr);
 }
 
 }  // namespace
@@ -953,8 +1274,9 @@ int main(int argc, char** argv)
     CheckReadFailure();
     CheckReadingRule();
     CheckRefusalsAndNesting();
-    int id = CheckMenuItem();
-    CheckExEdit(id);
+    MenuIds ids = CheckMenuItems();
+    CheckExEdit(ids.command);
+    CheckMarkList(ids);
     StopWatching(watcher);
 
     ::DestroyWindow(window);
