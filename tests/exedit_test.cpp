@@ -772,6 +772,36 @@ TEST(ExEditCommand, CountsEachFrameOnceForTheFirstObjectThatShowsIt)
 }
 
 // The box of a run that marks, whole.
+// A run whose objects show a mark opens the mark list without moving the
+// edit; a row gives the edit's frame, and the line's own number, memo and
+// list. A run that shows none leaves the list as it was.
+TEST(ExEditCommand, ShowsItsMarksInTheMarkList)
+{
+    Timeline t;
+    std::string clip = t.Clip("a.ts", "30 見どころ\n31\n");
+    FakeExEditVideo video = t.Video(1, 0, 49, clip);
+    video.position = 21;
+    t.exedit.Add(video);
+    t.Run();
+    ASSERT_TRUE(t.host.view.shown);
+    EXPECT_TRUE(t.host.moves.empty());
+    ASSERT_EQ(MarkListNow().frames, (std::vector<int32_t>{10, 11}));
+    std::wstring cells[5];
+    for (int column = 0; column < 5; ++column) {
+        MarkCellText(MarkListNow(), 0, static_cast<MarkColumn>(column), &cells[column]);
+    }
+    EXPECT_EQ(cells[0], L"11");
+    EXPECT_EQ(cells[1], L"00:00:00.33");
+    EXPECT_EQ(cells[2], WideFromUtf8("見どころ"));
+    EXPECT_EQ(cells[3], L"30");
+    EXPECT_EQ(cells[4], WideFromUtf8((clip + ".txt").c_str()));
+
+    Timeline none;
+    none.exedit.Add(none.Video(1, 0, 49, none.Clip("b.ts", "70\n")));
+    none.Run();
+    EXPECT_FALSE(none.host.view.made) << "no object shows a mark";
+}
+
 TEST(ExEditCommand, BoxOfARunThatMarks)
 {
     Timeline t;
