@@ -43,6 +43,7 @@
 #include "fake_host.h"
 #include "frame_list_reader.h"
 #include "mark_command.h"
+#include "mark_list.h"
 #include "temp_dir.h"
 
 namespace {
@@ -208,6 +209,47 @@ void MarkingPass(benchmark::State& state, const List* list)
         host.Send(WM_FILTER_FILE_OPEN);
     }
     state.SetItemsProcessed(state.iterations() * list->entries);
+}
+
+// A refresh of the mark list, as after a run or a press of F5: every frame's
+// mark asked of the editor, and the rows handed to the window (the native
+// stand-in, which draws nothing). A screenful of rows is drawn apart.
+struct MarkListShape {
+    int frames;
+    int marks;  // spread evenly
+};
+const MarkListShape ntscTwoHours5000 = {215784, 5000};
+const MarkListShape millionMarks = {1000000, 1000000};
+
+void MarkListRefresh(benchmark::State& state, const MarkListShape* shape)
+{
+    FakeHost host;
+    host.recordCalls = false;
+    host.videoRate = 30000;
+    host.videoScale = 1001;
+    host.frames.assign(static_cast<size_t>(shape->frames), FRAME_STATUS{});
+    for (int n = 0; n < shape->marks; ++n) {
+        host.frames[static_cast<size_t>(int64_t{n} * shape->frames / shape->marks)].edit_flag =
+            EDIT_FRAME_EDIT_FLAG_MARKFRAME;
+    }
+    host.Choose(markListMenuId);
+    for (auto _ : state) {
+        RefreshMarkList(&host.filter, &host);
+    }
+    if (MarkListNow().frames.size() != static_cast<size_t>(shape->marks)) {
+        state.SkipWithError("the list lost marks");
+    }
+    std::wstring text;
+    auto start = std::chrono::steady_clock::now();
+    for (size_t row = 0; row < 40; ++row) {
+        for (int column = 0; column < static_cast<int>(MarkColumn::Count); ++column) {
+            MarkCellText(MarkListNow(), row * static_cast<size_t>(shape->marks) / 40, static_cast<MarkColumn>(column),
+                         &text);
+        }
+    }
+    std::chrono::duration<double, std::micro> drawn = std::chrono::steady_clock::now() - start;
+    state.counters["screen_us"] = drawn.count();
+    state.SetItemsProcessed(state.iterations() * shape->frames);
 }
 
 // The AviUtl2 command on one video object as long as the recording, at the
@@ -754,6 +796,9 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("exedit_100_pieces/" + list.label).c_str(), ExEditPass, &list, 100);
         }
     }
+    benchmark::RegisterBenchmark("mark_list/ntsc_2h_5000_marks", MarkListRefresh, &ntscTwoHours5000);
+    benchmark::RegisterBenchmark("mark_list/1M_marks", MarkListRefresh, &millionMarks);
+
     // Medians of interleaved repetitions, so that a noisy spell on a shared
     // machine does not fall on one benchmark alone. Flags given on the command
     // line come after these and win.
@@ -828,6 +873,11 @@ int main(int argc, char** argv)
         long kib = PeakRssReading(self, list.source, list.objectFrames);
         std::printf("%-18s %10.2f ms (AviUtl2 command) %8.2f x the reader (%.2f ms), peak_rss_kib %ld\n",
                     list.label.c_str(), aviutl2, reader > 0 ? aviutl2 / reader : 0.0, reader, kib);
+    }
+    for (const char* shape : {"ntsc_2h_5000_marks", "1M_marks"}) {
+        if (double ms = reporter.medians[std::string("mark_list/") + shape]; ms > 0) {
+            std::printf("mark list refresh, %s: %.2f ms\n", shape, ms);
+        }
     }
     if (double reader = reporter.medians["reader/" + utf16.label]; reader > 0) {
         std::printf("%-10s %10.2f (UTF-16LE, CR LF: the reader alone)\n", utf16.label.c_str(), reader);
