@@ -106,7 +106,7 @@ TEST(MarkList, RowsWithTheMemosOfEachEncoding)
         {"Shift_JIS", Cp932("5 シーン１\r\n9\r\n"), "シーン１"},
         {"UTF-8 with a character Shift_JIS lacks", "5,ハイライト🎬\n9\n", "ハイライト🎬"},
         {"UTF-8 with its mark", "\xEF\xBB\xBF" "5: 本編\n9\n", "本編"},
-        {"UTF-16", std::string("\xFF\xFE" "5\0\t\0\xAB\x30\xC3\x30\xC8\x30\n\0" "9\0\n\0", 22), "カット"},
+        {"UTF-16", std::string("\xFF\xFE" "5\0\t\0\xAB\x30\xC3\x30\xC8\x30\n\0" "9\0\n\0", 18), "カット"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
