@@ -7,8 +7,9 @@
 // reads of the list fail (past the list's end: none fails).
 //
 // The small edit makes numbers past its end, negative and refused numbers all
-// common. The pass must ask for each entry in turn, store only a frame it has
-// just read successfully, change nothing but the mark bit, mark exactly the
+// common. The pass must read the list whole, then ask for each listed frame
+// of the edit once, in order, store only a frame it has just read
+// successfully and found unmarked, change nothing but the mark bit, mark exactly the
 // listed frames the editor knows, and then say so. A list read to its end is
 // applied: a second message must do nothing. A failed read gives the entries
 // of the lines read whole before it, the failure caption, and leaves the list
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,22 +92,33 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         Check(known(n), "a frame was stored after its read was refused");
     }
 
-    // The exact conversation: the two questions, each entry in turn, the caption.
+    // The exact conversation: the two questions, the edit's length, each
+    // listed frame of the edit once in order, the caption.
     // A failure is met only where no Ctrl-Z has ended the list before it.
     std::string text(reinterpret_cast<const char*>(list), listSize);
     std::string read = text.substr(0, failAt);
     bool failed = failAt <= listSize && !ReferenceEndsAtCtrlZ(read);
     Entries entries = ReferenceRead(read, failed);
 
-    std::vector<std::string> expected = {"get_file_info", "is_filter_window_disp"};
+    std::set<int32_t> listed;
     for (int32_t n : entries) {
-        expected.push_back("get_frame_status " + std::to_string(n));
-        if (known(n)) {
-            expected.push_back("set_frame_status " + std::to_string(n));
+        if (n >= 0 && n < frameCount) {
+            listed.insert(n);
         }
     }
-    expected.push_back("caption");
-    Check(host.calls == expected, "the pass did not ask for each entry in turn");
+    // With the frames marked when the pass starts.
+    auto conversation = [&](uint32_t marked) {
+        std::vector<std::string> calls = {"get_file_info", "is_filter_window_disp", "get_frame_n"};
+        for (int32_t n : listed) {
+            calls.push_back("get_frame_status " + std::to_string(n));
+            if (known(n) && (marked >> n & 1) == 0) {
+                calls.push_back("set_frame_status " + std::to_string(n));
+            }
+        }
+        calls.push_back("caption");
+        return calls;
+    };
+    Check(host.calls == conversation(markedBefore), "the pass did not ask for each listed frame once, in order");
     Check(host.Captions().back() == (failed ? failureCaption : doneCaption),
           failed ? "a failed read did not show the failure caption"
                  : "the caption is not the done caption");
@@ -128,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     host.calls.clear();
     host.Send(message);
     if (failed) {
-        Check(host.calls == expected, "a failed read left the list applied");
+        Check(host.calls == conversation(markedAfter), "a failed read left the list applied");
     } else {
         Check(host.calls.empty(), "a second message read the list again");
     }
