@@ -81,13 +81,21 @@ void MarkObjects(EXFUNC* exfunc, void* editp, Report* report)
 {
     const EditMarker marker(exfunc, editp);
     MarkNotes& notes = EditNotes();
+    // The object being marked: its clip, and where its marks are noted
+    // once it has any.
     const Clip* marking = nullptr;
+    const Outcome* object = nullptr;
+    bool begun = false;
     auto mark = [&](int64_t frame, int64_t bit) {
         FrameMarked marked = marker.Mark(static_cast<int>(frame));
         if (marked == FrameMarked::Now) {
-            const ListedFrames& listed = marking->list.listed;
-            notes.Add(static_cast<int32_t>(frame), static_cast<int32_t>(listed.first + bit), marking->noted,
-                      marking->list, bit);
+            if (!begun) {
+                const ShownFrames& shown = object->shown;
+                notes.Begin(static_cast<int32_t>(shown.low + shown.offset), static_cast<int32_t>(shown.high + shown.offset),
+                            -shown.offset, marking->noted);
+                begun = true;
+            }
+            notes.Add(static_cast<int32_t>(frame), marking->list, bit);
         }
         return marked;
     };
@@ -110,6 +118,8 @@ void MarkObjects(EXFUNC* exfunc, void* editp, Report* report)
         if (clip.open == ListOpen::Opened) {
             outcome.readFailed = clip.list.listed.readFailed;
             marking = &clip;
+            object = &outcome;
+            begun = false;
             report->run.MarkListed(clip.list.listed, outcome.inClip, mark, &outcome.counts);
         }
         if (--clip.unmarked == 0) {

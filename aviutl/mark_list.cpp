@@ -104,7 +104,7 @@ void MarkCellText(const MarkListRows& rows, size_t row, MarkColumn column, std::
     }
     const int32_t frame = rows.frames[row];
     const MarkNotes& notes = EditNotes();
-    const MarkNotes::Note* note = nullptr;
+    MarkNotes::Found note;
     switch (column) {
     case MarkColumn::Frame:
         text->append(WideDigits(int64_t{frame} + 1));
@@ -113,18 +113,18 @@ void MarkCellText(const MarkListRows& rows, size_t row, MarkColumn column, std::
         *text = TimeText(frame, rows.rate);
         return;
     case MarkColumn::Memo:
-        if ((note = notes.Find(frame)) != nullptr) {
-            notes.MemoText(*note, text);
+        if (notes.Find(frame, &note)) {
+            notes.MemoText(note, text);
         }
         return;
     case MarkColumn::ListFrame:
-        if ((note = notes.Find(frame)) != nullptr) {
-            text->append(WideDigits(note->listFrame));
+        if (notes.Find(frame, &note)) {
+            text->append(WideDigits(note.listFrame));
         }
         return;
     case MarkColumn::List:
-        if ((note = notes.Find(frame)) != nullptr) {
-            *text = WideFromShiftJis(notes.lists[note->list].path.c_str());
+        if (notes.Find(frame, &note)) {
+            *text = WideFromShiftJis(notes.lists[note.list].path.c_str());
         }
         return;
     case MarkColumn::Count:

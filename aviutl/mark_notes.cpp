@@ -10,46 +10,107 @@ uint32_t MarkNotes::AddList(const std::string& path, MemoEncoding encoding)
     return static_cast<uint32_t>(lists.size() - 1);
 }
 
-void MarkNotes::Add(int32_t frame, int32_t listFrame, uint32_t list, const VideoList& reading, int64_t bit)
+void MarkNotes::Begin(int32_t low, int32_t high, int64_t listOffset, uint32_t list)
 {
-    MemoStore::Kept memo{0, 0, 0, false};
-    if (const MemoStore::Kept* kept = ChosenMemo(reading, bit)) {
-        memo = store.Store(reading.store.Bytes(*kept), kept->size, kept->cut);
-    }
-    notes.push_back({frame, listFrame, list, memo});
+    size_t first = words.size();
+    words.resize(first + static_cast<size_t>((int64_t{high} - low) / 64 + 1), 0);
+    segments.push_back({low, high, listOffset, list, first});
+}
+
+void MarkNotes::AddMemo(int32_t frame, const VideoList& reading, const MemoStore::Kept& kept)
+{
+    Memo memo{frame, static_cast<uint32_t>(segments.size() - 1), store.Store(reading.store.Bytes(kept), kept.size, kept.cut)};
+    memos.push_back(memo);
 }
 
 void MarkNotes::Settle() noexcept
 {
-    auto byFrame = [](const Note& a, const Note& b) { return a.frame < b.frame; };
-    auto added = notes.begin() + static_cast<std::ptrdiff_t>(settled);
-    // Both take a buffer where one is to be had and manage without.
-    std::stable_sort(added, notes.end(), byFrame);
-    std::inplace_merge(notes.begin(), added, notes.end(), byFrame);
-    // Of a frame's notes, the latest is last among its equals.
-    size_t kept = 0;
-    for (size_t n = 0; n < notes.size(); ++n) {
-        if (n + 1 < notes.size() && notes[n + 1].frame == notes[n].frame) {
-            continue;
-        }
-        notes[kept++] = notes[n];
+    auto byFrame = [](const Memo& a, const Memo& b) { return a.frame < b.frame; };
+    auto added = memos.begin() + static_cast<std::ptrdiff_t>(settledMemos);
+    // A run's marks come mostly in order. Both take a buffer where one is
+    // to be had and manage without.
+    if (!std::is_sorted(added, memos.end(), byFrame)) {
+        std::stable_sort(added, memos.end(), byFrame);
     }
-    notes.resize(kept);
-    settled = kept;
+    if (added != memos.begin() && added != memos.end() && byFrame(*added, *(added - 1))) {
+        std::inplace_merge(memos.begin(), added, memos.end(), byFrame);
+    }
+    settledMemos = memos.size();
+    try {
+        byLow.resize(segments.size());
+        highest.resize(segments.size());
+    } catch (...) {
+        byLow.clear();
+        highest.clear();
+        return;
+    }
+    for (uint32_t n = 0; n < byLow.size(); ++n) {
+        byLow[n] = n;
+    }
+    // Few segments, and in order already where the objects are.
+    std::stable_sort(byLow.begin(), byLow.end(),
+                     [&](uint32_t a, uint32_t b) { return segments[a].low < segments[b].low; });
+    int32_t high = INT32_MIN;
+    for (size_t n = 0; n < byLow.size(); ++n) {
+        high = std::max(high, segments[byLow[n]].high);
+        highest[n] = high;
+    }
 }
 
-const MarkNotes::Note* MarkNotes::Find(int32_t frame) const
+bool MarkNotes::Holds(uint32_t segment, int32_t frame) const
 {
-    auto end = notes.begin() + static_cast<std::ptrdiff_t>(settled);
-    auto found = std::lower_bound(notes.begin(), end, frame, [](const Note& note, int32_t f) { return note.frame < f; });
-    return found != end && found->frame == frame ? &*found : nullptr;
+    const Segment& held = segments[segment];
+    if (frame < held.low || frame > held.high) {
+        return false;
+    }
+    auto at = static_cast<size_t>(frame - held.low);
+    return (words[held.word + at / 64] >> (at % 64) & 1) != 0;
 }
 
-void MarkNotes::MemoText(const Note& note, std::wstring* text) const
+bool MarkNotes::Find(int32_t frame, Found* found) const
+{
+    // The latest segment that noted the frame.
+    int64_t owner = -1;
+    if (byLow.size() == segments.size()) {
+        // Back from the last segment starting at or before the frame, while
+        // one before may still reach it.
+        auto after = std::upper_bound(byLow.begin(), byLow.end(), frame,
+                                      [&](int32_t f, uint32_t s) { return f < segments[s].low; });
+        for (auto n = static_cast<size_t>(after - byLow.begin()); n > 0 && highest[n - 1] >= frame; --n) {
+            uint32_t segment = byLow[n - 1];
+            if (segment > owner && Holds(segment, frame)) {
+                owner = segment;
+            }
+        }
+    } else {
+        for (uint32_t segment = 0; segment < segments.size(); ++segment) {
+            if (Holds(segment, frame)) {
+                owner = segment;
+            }
+        }
+    }
+    if (owner < 0) {
+        return false;
+    }
+    const Segment& segment = segments[static_cast<size_t>(owner)];
+    found->listFrame = frame + segment.listOffset;
+    found->list = segment.list;
+    found->memo = nullptr;
+    auto end = memos.begin() + static_cast<std::ptrdiff_t>(settledMemos);
+    for (auto memo = std::lower_bound(memos.begin(), end, frame, [](const Memo& m, int32_t f) { return m.frame < f; });
+         memo != end && memo->frame == frame; ++memo) {
+        if (memo->segment == owner) {
+            found->memo = &memo->kept;
+        }
+    }
+    return true;
+}
+
+void MarkNotes::MemoText(const Found& found, std::wstring* text) const
 {
     text->clear();
-    if (note.memo.size != 0 || note.memo.cut) {
-        MemoTextInto(store.Bytes(note.memo), note.memo.size, note.memo.cut, lists[note.list].encoding, text);
+    if (found.memo != nullptr) {
+        MemoTextInto(store.Bytes(*found.memo), found.memo->size, found.memo->cut, lists[found.list].encoding, text);
     }
 }
 

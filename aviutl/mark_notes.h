@@ -3,6 +3,11 @@
 // the list's file, the number on its line and the line's memo, for the mark
 // list to show beside the mark. Kept in memory only, and dropped when the
 // file closes.
+//
+// The marks of one object in a run, or of one marking on open, are a
+// segment: the edit's frames it may mark, a bit for each, and the one
+// distance from a frame to its line's number. So a mark costs a bit and a
+// memo its bytes, however many marks a list sets.
 #pragma once
 
 #include <cstddef>
@@ -14,41 +19,77 @@
 #include "video_list.h"
 
 struct MarkNotes {
-    struct Note {
-        int32_t frame;      // of the edit
-        int32_t listFrame;  // the number on the list's line
-        uint32_t list;
-        MemoStore::Kept memo;  // size 0 and not cut for none
-    };
     struct List {
         std::string path;  // code page 932, as the editor gives names
         MemoEncoding encoding;
     };
+    struct Segment {
+        int32_t low;  // of the edit's frames, [low, high]
+        int32_t high;
+        int64_t listOffset;  // the line's number less the frame
+        uint32_t list;
+        size_t word;  // the first of its bits' words
+    };
+    struct Memo {
+        int32_t frame;
+        uint32_t segment;
+        MemoStore::Kept kept;
+    };
+
     std::vector<List> lists;
-    // By frame, one a frame, up to settled; after it a run's, as they come.
-    std::vector<Note> notes;
-    size_t settled = 0;
+    // In the order made: a frame a later one noted takes its note.
+    std::vector<Segment> segments;
+    std::vector<uint64_t> words;
+    // By frame up to settledMemos; after it a run's, as they come.
+    std::vector<Memo> memos;
+    size_t settledMemos = 0;
     MemoStore store;
+    // Once settled, the segments by low, and the highest high up to each,
+    // so that the ones holding a frame are found at once; empty where
+    // memory ran short, and the segments are then looked through.
+    std::vector<uint32_t> byLow;
+    std::vector<int32_t> highest;
 
     // The list a run read, with its memos' encoding; the last one again
     // where it is the same. Allocates.
     uint32_t AddList(const std::string& path, MemoEncoding encoding);
 
-    // A frame the run marked from the video frame of that bit in reading,
-    // which the line listFrame named. Allocates.
-    void Add(int32_t frame, int32_t listFrame, uint32_t list, const VideoList& reading, int64_t bit);
+    // Starts a segment: marks on the edit's frames [low, high] from list,
+    // each frame's line numbered listOffset more. Allocates.
+    void Begin(int32_t low, int32_t high, int64_t listOffset, uint32_t list);
 
-    // Sorts the run's notes in among the rest; a frame noted again keeps
-    // its latest note. Works without memory, only more slowly.
+    // A frame of the last segment begun that the run marked, from the video
+    // frame of that bit in reading. Allocates where its line has a memo.
+    void Add(int32_t frame, const VideoList& reading, int64_t bit)
+    {
+        const Segment& segment = segments.back();
+        auto at = static_cast<size_t>(frame - segment.low);
+        words[segment.word + at / 64] |= uint64_t{1} << (at % 64);
+        if (const MemoStore::Kept* kept = ChosenMemo(reading, bit)) {
+            AddMemo(frame, reading, *kept);
+        }
+    }
+    void AddMemo(int32_t frame, const VideoList& reading, const MemoStore::Kept& kept);
+
+    // Makes what was added since findable. Works without memory, only more
+    // slowly.
     void Settle() noexcept;
 
-    // The settled note of a frame; null for none.
-    const Note* Find(int32_t frame) const;
+    // The note of a settled frame: false where the plug-in noted none.
+    struct Found {
+        int64_t listFrame;
+        uint32_t list;
+        const MemoStore::Kept* memo;  // null for none
+    };
+    bool Find(int32_t frame, Found* found) const;
 
-    // The memo of a note as text, into *text. Allocates.
-    void MemoText(const Note& note, std::wstring* text) const;
+    // A found memo as text, into *text. Allocates.
+    void MemoText(const Found& found, std::wstring* text) const;
 
     void Clear() { *this = MarkNotes{}; }
+
+private:
+    bool Holds(uint32_t segment, int32_t frame) const;
 };
 
 // The notes of the edit now open: one edit at a time, as AviUtl has.

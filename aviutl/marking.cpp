@@ -31,12 +31,17 @@ bool MarkListedFrames(ListFile file, const char* path, EXFUNC* exfunc, void* edi
         MarkRun run;
         run.Cover(reading.listed.objects);
         MarkCounts counts;
+        bool begun = false;
         run.MarkListed(
             reading.listed, 0,
             [&](int64_t frame, int64_t bit) {
                 FrameMarked marked = marker.Mark(static_cast<int>(frame));
                 if (marked == FrameMarked::Now) {
-                    notes.Add(static_cast<int32_t>(frame), static_cast<int32_t>(frame), list, reading, bit);
+                    if (!begun) {
+                        notes.Begin(0, frames - 1, 0, list);
+                        begun = true;
+                    }
+                    notes.Add(static_cast<int32_t>(frame), reading, bit);
                 }
                 return marked;
             },

@@ -297,33 +297,54 @@ TEST(MarkList, ExitAndNoWindow)
     EXPECT_TRUE(other.host.calls.empty());
 }
 
-TEST(MarkNotes, ALaterNoteOfAFrameReplacesTheEarlier)
+// A frame's note is the latest segment's that marked it, with that
+// segment's memo alone; segments may overlap, and are found by their frames.
+TEST(MarkNotes, TheLatestSegmentThatMarkedAFrameNotesIt)
 {
     MarkNotes notes;
     VideoList none;
+    VideoList memos;
+    const MemoStore::Kept memo = memos.store.Store(reinterpret_cast<const unsigned char*>("seven"), 5, false);
     uint32_t a = notes.AddList("a.txt", MemoEncoding::Utf8);
     EXPECT_EQ(notes.AddList("a.txt", MemoEncoding::Utf8), a);
-    for (int32_t frame : {9, 3, 7}) {
-        notes.notes.push_back({frame, frame, a, {0, 0, 0, false}});
-    }
-    notes.Settle();
     uint32_t b = notes.AddList("b.txt", MemoEncoding::Utf8);
     EXPECT_NE(b, a);
-    for (int32_t frame : {7, 1, 11}) {
-        notes.notes.push_back({frame, frame + 100, b, {0, 0, 0, false}});
+
+    notes.Begin(0, 99, 0, a);
+    for (int32_t frame : {3, 7, 9, 63, 64, 99}) {
+        notes.Add(frame, none, 0);
     }
-    EXPECT_EQ(notes.Find(1), nullptr) << "not before it is settled";
+    notes.AddMemo(7, memos, memo);
+    notes.Begin(5, 20, 100, b);
+    notes.Add(11, none, 0);
     notes.Settle();
-    std::vector<int32_t> frames;
-    for (const MarkNotes::Note& note : notes.notes) {
-        frames.push_back(note.frame);
+    // A later run marks 7 again, its mark having gone: no memo now.
+    notes.Begin(6, 8, -6, b);
+    notes.Add(7, none, 0);
+    notes.Settle();
+    MarkNotes::Found found{};
+
+    struct Expected {
+        int32_t frame;
+        bool noted;
+        int64_t listFrame;
+        uint32_t list;
+        bool memo;
+    };
+    const Expected expected[] = {
+        {3, true, 3, a, false},   {4, false, 0, 0, false},  {7, true, 1, b, false},  {9, true, 9, a, false},
+        {11, true, 111, b, false}, {63, true, 63, a, false}, {64, true, 64, a, false}, {99, true, 99, a, false},
+        {100, false, 0, 0, false},
+    };
+    for (const Expected& e : expected) {
+        found = {};
+        ASSERT_EQ(notes.Find(e.frame, &found), e.noted) << e.frame;
+        if (e.noted) {
+            EXPECT_EQ(found.listFrame, e.listFrame) << e.frame;
+            EXPECT_EQ(found.list, e.list) << e.frame;
+            EXPECT_EQ(found.memo != nullptr, e.memo) << e.frame;
+        }
     }
-    EXPECT_EQ(frames, (std::vector<int32_t>{1, 3, 7, 9, 11}));
-    ASSERT_NE(notes.Find(7), nullptr);
-    EXPECT_EQ(notes.Find(7)->list, b);
-    EXPECT_EQ(notes.Find(7)->listFrame, 107);
-    EXPECT_EQ(notes.Find(3)->list, a);
-    EXPECT_EQ(notes.Find(4), nullptr);
 }
 
 }  // namespace
