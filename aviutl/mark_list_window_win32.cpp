@@ -225,7 +225,9 @@ bool ViewShow(HWND owner) noexcept
         }
         Layout();
     }
-    ::ShowWindow(window, SW_SHOW);
+    // Brought up as it was left, and to the front.
+    ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
+    ::SetForegroundWindow(window);
     return true;
 }
 
