@@ -199,6 +199,14 @@ TEST(MarkList, ChoosingMovesTheEditOnceItRests)
     EXPECT_EQ(edit.host.Pump(), (std::vector<BOOL>{TRUE, FALSE}));
     EXPECT_EQ(edit.host.moves, (std::vector<int>{9, 40, 9}));
 
+    // A choice the file's close overtakes moves nothing in the next file.
+    MarkListChosen(0);
+    edit.host.Send(WM_FILTER_FILE_CLOSE);
+    edit.host.Send(WM_FILTER_FILE_OPEN);
+    edit.host.Rest();
+    EXPECT_EQ(edit.host.Pump(), std::vector<BOOL>{});
+    EXPECT_EQ(edit.host.moves.size(), 3u);
+
     // Past the rows, and a rest with no choice, move nothing.
     MarkListChosen(3);
     edit.host.Rest();
@@ -255,21 +263,26 @@ TEST(MarkList, RefreshTriggers)
 TEST(MarkList, OutOfMemory)
 {
     Edit edit;
-    edit.Open("5 memo\n9\n");
-    std::vector<FRAME_STATUS> frames = edit.host.frames;
-    {
-        FailingAllocations failing(0);
-        edit.host.Choose(markListMenuId);
-        EXPECT_TRUE(failing.Failed());
+    edit.Open("5 memo\n9\n20\n");
+    bool completed = false;
+    for (long successes = 0; !completed; ++successes) {
+        SCOPED_TRACE(successes);
+        {
+            FailingAllocations failing(successes);
+            edit.host.Choose(markListMenuId);
+            completed = !failing.Failed();
+        }
+        if (!completed) {
+            EXPECT_EQ(MarkListNow().shows, MarkListRows::Shows::OutOfMemory);
+            EXPECT_TRUE(MarkListNow().frames.empty()) << "no row of a list cut short";
+            EXPECT_EQ(edit.host.view.rows, 0u);
+            EXPECT_EQ(edit.Line(), W("メモリが足りないため、マーク一覧を作れませんでした。"));
+        }
+        EXPECT_EQ(FirstFrameNotAsMarked(edit.host.frames.data(), 100, [](int n) { return n == 5 || n == 9 || n == 20; }),
+                  -1);
     }
-    EXPECT_EQ(MarkListNow().shows, MarkListRows::Shows::OutOfMemory);
-    EXPECT_TRUE(MarkListNow().frames.empty());
-    EXPECT_EQ(edit.host.view.rows, 0u);
-    EXPECT_EQ(edit.Line(), W("メモリが足りないため、マーク一覧を作れませんでした。"));
-    EXPECT_EQ(FirstFrameNotAsMarked(edit.host.frames.data(), 100, [](int n) { return n == 5 || n == 9; }), -1);
 
-    edit.host.Choose(markListMenuId);
-    EXPECT_EQ(MarkListNow().frames, (std::vector<int32_t>{5, 9}));
+    EXPECT_EQ(MarkListNow().frames, (std::vector<int32_t>{5, 9, 20}));
     EXPECT_EQ(Cell(0, MarkColumn::Memo), L"memo") << "the notes stayed";
 }
 
@@ -318,6 +331,9 @@ TEST(MarkNotes, TheLatestSegmentThatMarkedAFrameNotesIt)
     notes.Begin(5, 20, 100, b);
     notes.Add(11, none, 0);
     notes.Settle();
+    // Later, from a lower frame: found after 11's first segment, and taken.
+    notes.Begin(0, 30, 500, a);
+    notes.Add(11, none, 0);
     // A later run marks 7 again, its mark having gone: no memo now.
     notes.Begin(6, 8, -6, b);
     notes.Add(7, none, 0);
@@ -333,7 +349,7 @@ TEST(MarkNotes, TheLatestSegmentThatMarkedAFrameNotesIt)
     };
     const Expected expected[] = {
         {3, true, 3, a, false},   {4, false, 0, 0, false},  {7, true, 1, b, false},  {9, true, 9, a, false},
-        {11, true, 111, b, false}, {63, true, 63, a, false}, {64, true, 64, a, false}, {99, true, 99, a, false},
+        {11, true, 511, a, false}, {63, true, 63, a, false}, {64, true, 64, a, false}, {99, true, 99, a, false},
         {100, false, 0, 0, false},
     };
     for (const Expected& e : expected) {
