@@ -1019,10 +1019,15 @@ void PumpQuiet(bool wait)
     }
 }
 
+// The edit's moves before the last click or key, from which the moves it
+// made are counted.
+size_t movesBeforeChoice = 0;
+
 // A click on a row, its button's release waiting in the queue for the
 // ListView's own look at the mouse.
 void Click(HWND view, int row)
 {
+    movesBeforeChoice = edit.moves.size();
     RECT bounds = {};
     bounds.left = LVIR_BOUNDS;
     ::SendMessageW(view, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
@@ -1031,21 +1036,36 @@ void Click(HWND view, int row)
     ::SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at);
 }
 
+// What the editor's loop hands on between two repeats of a held key: the
+// messages posted meanwhile. A timer's is not among them, as repeats come
+// faster than the list's rest: so load cannot change what is handed on.
+void PumpPostedButTimers()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+           ::PeekMessageW(&message, nullptr, WM_TIMER + 1, 0xFFFFFFFFu, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
 // A key pressed in the list; held, each repeat says it was down before.
 void Key(HWND view, UINT key, int repeats = 0)
 {
+    movesBeforeChoice = edit.moves.size();
     ::SendMessageW(view, WM_KEYDOWN, key, 1);
     for (int n = 0; n < repeats; ++n) {
+        PumpPostedButTimers();
         ::SendMessageW(view, WM_KEYDOWN, key, 0x40000001);
     }
     ::SendMessageW(view, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
 }
 
-// Waits for the move a choice makes, then for what else was posted, and
-// with wait for quiet: exactly one move, to frame.
+// Waits for the move the last choice makes, then for what else was
+// posted, and with wait for quiet: exactly one move, to frame.
 void CheckMovedTo(int frame, const char* how, bool wait = false)
 {
-    const size_t before = edit.moves.size();
+    const size_t before = movesBeforeChoice;
     if (!PumpUntil([&] { return edit.moves.size() > before; })) {
         Fail("%s: the edit never moved", how);
         return;
