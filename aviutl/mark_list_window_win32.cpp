@@ -140,6 +140,9 @@ LRESULT Notified(const NMHDR* header)
         }
         break;
     }
+    case LVN_ODFINDITEMW:
+        // Typing finds no row: a found one would move the edit.
+        return -1;
     case LVN_KEYDOWN:
         if (reinterpret_cast<const NMLVKEYDOWN*>(header)->wVKey == VK_F5) {
             MarkListRefreshAsked();

@@ -1172,6 +1172,12 @@ void CheckMarkList(const MenuIds& ids)
     CheckMovedTo(9, "down");
     Key(view, VK_END);
     CheckMovedTo(40, "End");
+    // Typing finds no row, and so moves nothing.
+    const size_t typed = edit.moves.size();
+    ::SendMessageW(view, WM_CHAR, L'2', 1);
+    PumpQuiet(true);
+    CHECK(edit.moves.size() == typed);
+    CHECK(SelectedRow(view) == 4);
     Key(view, VK_HOME);
     CheckMovedTo(2, "Home");
 
