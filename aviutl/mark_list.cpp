@@ -1,8 +1,5 @@
 #include "mark_list.h"
 
-#include <new>
-#include <utility>
-
 #include "auf_texts.h"
 #include "mark_list_view.h"
 #include "mark_notes.h"
