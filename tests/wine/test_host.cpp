@@ -47,17 +47,13 @@ std::string Cp932(const char* utf8)
     return narrow;
 }
 
-// A path the host writes in code page 932, in UTF-8 for Wide.
-std::string Utf8Path(const std::string& cp932)
+// A path the host writes in code page 932, as Windows reads it.
+std::wstring WidePath(const std::string& cp932)
 {
     std::wstring wide(cp932.size() + 1, L'\0');
     int length = ::MultiByteToWideChar(932, 0, cp932.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
     wide.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);
-    std::string utf8(wide.size() * 3 + 1, '\0');
-    length = ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, utf8.data(), static_cast<int>(utf8.size()), nullptr,
-                                   nullptr);
-    utf8.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);
-    return utf8;
+    return wide;
 }
 
 const std::string idle = Cp932(idleCaptionUtf8);
@@ -1078,9 +1074,9 @@ void CheckMovedTo(int frame, const char* how, bool wait = false)
 }
 
 void CheckRow(HWND view, int row, const char* frame, const char* time, const char* memo, const char* number,
-              const std::string& list)
+              const std::wstring& list)
 {
-    const std::wstring expected[] = {Wide(frame), Wide(time), Wide(memo), Wide(number), Wide(list.c_str())};
+    const std::wstring expected[] = {Wide(frame), Wide(time), Wide(memo), Wide(number), list};
     for (int column = 0; column < 5; ++column) {
         std::wstring cell = Cell(view, row, column);
         if (cell != expected[column]) {
@@ -1156,11 +1152,11 @@ void CheckMarkList(const MenuIds& ids)
     CHECK(Rows(view) == 5);
     CHECK(TextOfWindow(line) == Wide("5 フレームにマークがあります。行を選ぶと、そのフレームに移動します。"
                                      "AviUtl でマークを変えたときは「更新 (F5)」を押してください。"));
-    const std::string sjisList = Utf8Path(sjis + ".txt");
+    const std::wstring sjisList = WidePath(sjis + ".txt");
     CheckRow(view, 0, "3", "00:00:00.06", "シーン１", "2", sjisList);
     CheckRow(view, 1, "6", "00:00:00.16", "本編", "5", sjisList);
     CheckRow(view, 2, "10", "00:00:00.30", "", "9", sjisList);
-    CheckRow(view, 3, "21", "00:00:00.66", "", "", "");
+    CheckRow(view, 3, "21", "00:00:00.66", "", "", L"");
     CheckRow(view, 4, "41", "00:00:01.33", "ソ表示", "40", sjisList);
     CHECK(edit.moves.empty());
 
@@ -1193,7 +1189,7 @@ void CheckMarkList(const MenuIds& ids)
     Key(view, VK_F5);
     CHECK(PumpUntil([&] { return Cell(view, 0, 0) == L"6"; }));
     CHECK(Rows(view) == 5);
-    CheckRow(view, 3, "31", "00:00:01.00", "", "", "");
+    CheckRow(view, 3, "31", "00:00:01.00", "", "", L"");
     CHECK(SelectedRow(view) == 4);
     edit.frames[30].edit_flag &= ~EDIT_FRAME_EDIT_FLAG_MARKFRAME;
     ::SendMessageW(button, BM_CLICK, 0, 0);
@@ -1208,11 +1204,11 @@ void CheckMarkList(const MenuIds& ids)
 
     OpenWithList("mark list: UTF-8 with a character Shift_JIS lacks", "utf8.ts", "4 ハイライト🎬\n");
     CHECK(Rows(view) == 1);
-    CheckRow(view, 0, "5", "00:00:00.13", "ハイライト🎬", "4", Utf8Path(WorkFile("utf8.ts.txt")));
+    CheckRow(view, 0, "5", "00:00:00.13", "ハイライト🎬", "4", WidePath(WorkFile("utf8.ts.txt")));
 
     OpenWithList("mark list: UTF-16", "utf16.ts", Utf16Le(L"7\tカット\r\n12\r\n"));
     CHECK(Rows(view) == 2);
-    CheckRow(view, 0, "8", "00:00:00.23", "カット", "7", Utf8Path(WorkFile("utf16.ts.txt")));
+    CheckRow(view, 0, "8", "00:00:00.23", "カット", "7", WidePath(WorkFile("utf16.ts.txt")));
 
     Begin("mark list: no marks", "nolist.ts");
     ::DeleteFileA((edit.source + ".txt").c_str());
