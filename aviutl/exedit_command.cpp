@@ -10,12 +10,10 @@
 #include "auf_texts.h"
 #include "listed_frames.h"
 #include "mark_list.h"
-#include "mark_notes.h"
 #include "mark_run.h"
 #include "marking.h"
 #include "rate_text.h"
 #include "timeline_rules.h"
-#include "video_list.h"
 
 namespace {
 
@@ -81,24 +79,8 @@ void MarkObjects(EXFUNC* exfunc, void* editp, Report* report)
 {
     const EditMarker marker(exfunc, editp);
     MarkNotes& notes = EditNotes();
-    // The object being marked: its clip, and where its marks are noted
-    // once it has any.
-    const Clip* marking = nullptr;
-    const Outcome* object = nullptr;
-    bool begun = false;
-    auto mark = [&](int64_t frame, int64_t bit) {
-        FrameMarked marked = marker.Mark(static_cast<int>(frame));
-        if (marked == FrameMarked::Now) {
-            if (!begun) {
-                const ShownFrames& shown = object->shown;
-                notes.Begin(static_cast<int32_t>(shown.low + shown.offset), static_cast<int32_t>(shown.high + shown.offset),
-                            -shown.offset, marking->noted);
-                begun = true;
-            }
-            notes.Add(static_cast<int32_t>(frame), marking->list, bit);
-        }
-        return marked;
-    };
+    const VideoList* reading = nullptr;  // the list of the object being marked
+    auto mark = [&](int64_t frame, int64_t bit) { return MarkAndNote(marker, notes, frame, *reading, bit); };
     for (Outcome& outcome : report->outcomes) {
         if (outcome.placement.skip != ClipSkip::None) {
             continue;
@@ -117,9 +99,12 @@ void MarkObjects(EXFUNC* exfunc, void* editp, Report* report)
         outcome.open = clip.open;
         if (clip.open == ListOpen::Opened) {
             outcome.readFailed = clip.list.listed.readFailed;
-            marking = &clip;
-            object = &outcome;
-            begun = false;
+            // Each object's marks a segment of their own, the edit's frames
+            // it shows, each a constant from its line's number.
+            const ShownFrames& shown = outcome.shown;
+            notes.Begin(static_cast<int32_t>(shown.low + shown.offset), static_cast<int32_t>(shown.high + shown.offset),
+                        -shown.offset, clip.noted);
+            reading = &clip.list;
             report->run.MarkListed(clip.list.listed, outcome.inClip, mark, &outcome.counts);
         }
         if (--clip.unmarked == 0) {
@@ -348,7 +333,6 @@ void MarkExEditTimeline(HWND hwnd, FILTER* fp, void* editp) noexcept
     bool ran = false;
     try {
         Run(fp, editp, &report);
-        EditNotes().Settle();
         ran = true;
         text = BoxText(report);
         box = text.c_str();
@@ -357,12 +341,13 @@ void MarkExEditTimeline(HWND hwnd, FILTER* fp, void* editp) noexcept
     } catch (...) {
         // Only the standard library throws here, for want of memory. Once the
         // run is over, only its report is lost.
-        EditNotes().Settle();
         box = !ran                        ? TextOf(AufText::OutOfMemory)
               : report.run.total.now > 0 ? TextOf(AufText::ResultLostMarked)
                                          : TextOf(AufText::ResultLostNothing);
     }
-    // The list first, so that the box stands over it.
+    // The run's notes, however it ended, then the list, so that the box
+    // stands over it.
+    EditNotes().Settle();
     MarkListAfterRun(fp, editp, report.run.total.now + report.run.total.before > 0);
     ::MessageBoxA(hwnd, box, TextOf(AufText::BoxTitle), MB_OK | (warning ? MB_ICONWARNING : MB_ICONINFORMATION));
 }

@@ -10,11 +10,12 @@ uint32_t MarkNotes::AddList(const std::string& path, MemoEncoding encoding)
     return static_cast<uint32_t>(lists.size() - 1);
 }
 
-void MarkNotes::Begin(int32_t low, int32_t high, int64_t listOffset, uint32_t list)
+void MarkNotes::Open()
 {
-    size_t first = words.size();
-    words.resize(first + static_cast<size_t>((int64_t{high} - low) / 64 + 1), 0);
-    segments.push_back({low, high, listOffset, list, first});
+    next.word = words.size();
+    words.resize(next.word + static_cast<size_t>((int64_t{next.high} - next.low) / 64 + 1), 0);
+    segments.push_back(next);
+    pending = false;
 }
 
 void MarkNotes::AddMemo(int32_t frame, const VideoList& reading, const MemoStore::Kept& kept)

@@ -55,14 +55,28 @@ struct MarkNotes {
     uint32_t AddList(const std::string& path, MemoEncoding encoding);
 
     // Starts a segment: marks on the edit's frames [low, high] from list,
-    // each frame's line numbered listOffset more. Allocates.
-    void Begin(int32_t low, int32_t high, int64_t listOffset, uint32_t list);
+    // each frame's line numbered listOffset more. It takes room only at its
+    // first mark, so that an object that marks nothing costs nothing.
+    void Begin(int32_t low, int32_t high, int64_t listOffset, uint32_t list)
+    {
+        next = {low, high, listOffset, list, 0};
+        pending = true;
+    }
 
     // A frame of the last segment begun that the run marked, from the video
-    // frame of that bit in reading. Allocates where its line has a memo.
+    // frame of that bit in reading. Allocates at the segment's first, and
+    // where its line has a memo.
     void Add(int32_t frame, const VideoList& reading, int64_t bit)
     {
+        if (pending) {
+            Open();
+        } else if (segments.empty()) {
+            return;  // a file's close inside the run took its segment
+        }
         const Segment& segment = segments.back();
+        if (frame < segment.low || frame > segment.high) {
+            return;  // a pass inside the run began a segment of its own
+        }
         auto at = static_cast<size_t>(frame - segment.low);
         words[segment.word + at / 64] |= uint64_t{1} << (at % 64);
         if (const MemoStore::Kept* kept = ChosenMemo(reading, bit)) {
@@ -89,7 +103,11 @@ struct MarkNotes {
     void Clear() { *this = MarkNotes{}; }
 
 private:
+    void Open();
     bool Holds(uint32_t segment, int32_t frame) const;
+
+    Segment next{0, -1, 0, 0, 0};  // begun, not yet open
+    bool pending = false;
 };
 
 // The notes of the edit now open: one edit at a time, as AviUtl has.

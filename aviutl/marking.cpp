@@ -7,8 +7,6 @@
 #include "exedit_command.h"
 #include "frame_list_reader.h"
 #include "mark_list.h"
-#include "mark_notes.h"
-#include "video_list.h"
 #include "windows_path.h"
 
 namespace {
@@ -22,38 +20,26 @@ bool listApplied = false;
 // out before the marks, none is made.
 bool MarkListedFrames(ListFile file, const char* path, EXFUNC* exfunc, void* editp, int frames) noexcept
 {
+    MarkNotes& notes = EditNotes();
+    bool readWhole = false;
     try {
         VideoList reading;
         ReadVideoList(std::move(file), {ShownFrames{0, int64_t{frames} - 1, 0}}, &reading);
-        MarkNotes& notes = EditNotes();
-        uint32_t list = notes.AddList(path, reading.encoding);
+        notes.Begin(0, frames - 1, 0, notes.AddList(path, reading.encoding));
         const EditMarker marker(exfunc, editp);
         MarkRun run;
         run.Cover(reading.listed.objects);
         MarkCounts counts;
-        bool begun = false;
         run.MarkListed(
             reading.listed, 0,
-            [&](int64_t frame, int64_t bit) {
-                FrameMarked marked = marker.Mark(static_cast<int>(frame));
-                if (marked == FrameMarked::Now) {
-                    if (!begun) {
-                        notes.Begin(0, frames - 1, 0, list);
-                        begun = true;
-                    }
-                    notes.Add(static_cast<int32_t>(frame), reading, bit);
-                }
-                return marked;
-            },
-            &counts);
-        notes.Settle();
-        return !reading.listed.readFailed;
+            [&](int64_t frame, int64_t bit) { return MarkAndNote(marker, notes, frame, reading, bit); }, &counts);
+        readWhole = !reading.listed.readFailed;
     } catch (...) {
         // Only the standard library throws here, for want of memory: what
         // was noted stands, and the list is read again at the next message.
-        EditNotes().Settle();
-        return false;
     }
+    notes.Settle();
+    return readWhole;
 }
 
 }  // namespace

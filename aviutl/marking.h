@@ -8,7 +8,9 @@
 #pragma once
 
 #include "host_abi.h"
+#include "mark_notes.h"
 #include "mark_run.h"
+#include "video_list.h"
 
 // Acts on WM_FILTER_FILE_OPEN, WM_FILTER_UPDATE and WM_FILTER_FILE_CLOSE; on
 // WM_FILTER_INIT adds the menu items of the 拡張編集 command and of the mark
@@ -46,6 +48,18 @@ struct EditMarker {
     decltype(EXFUNC::set_frame_status) set;
     void* editp;
 };
+
+// Marks an edit frame, from the video frame of that bit in reading, and
+// notes the mark where it set one, in the segment last begun.
+inline FrameMarked MarkAndNote(const EditMarker& marker, MarkNotes& notes, int64_t frame, const VideoList& reading,
+                               int64_t bit)
+{
+    FrameMarked marked = marker.Mark(static_cast<int>(frame));
+    if (marked == FrameMarked::Now) {
+        notes.Add(static_cast<int32_t>(frame), reading, bit);
+    }
+    return marked;
+}
 
 // One marking pass, with the window, filter record and edit of the message being
 // handled. Shows the idle caption when the window is hidden, no video file is

@@ -379,18 +379,23 @@ TEST(MarkingNested, UpdatesInsideTheFailureCaptionDoNothing)
 
 TEST(MarkingNested, CloseInsideThePassReArms)
 {
-    Edit edit;
-    edit.WriteList("2\n3\n");
-    edit.host.during = [&](const std::string& call) {
-        if (call == "get_frame_status 2") {
-            edit.Send(WM_FILTER_FILE_CLOSE);
-        }
-    };
-    edit.Send(WM_FILTER_FILE_OPEN);
-    edit.host.during = nullptr;
-    EXPECT_EQ(edit.host.Captions(), std::vector<std::string>{done});
-    edit.ExpectFrames({2, 3});
-    EXPECT_FALSE(edit.Applied());
+    // Before the pass's first mark, and after it: the close drops what the
+    // pass noted so far, and the pass goes on marking.
+    for (const char* inside : {"get_frame_status 2", "set_frame_status 2", "get_frame_status 3"}) {
+        SCOPED_TRACE(inside);
+        Edit edit;
+        edit.WriteList("2\n3\n");
+        edit.host.during = [&](const std::string& call) {
+            if (call == inside) {
+                edit.Send(WM_FILTER_FILE_CLOSE);
+            }
+        };
+        edit.Send(WM_FILTER_FILE_OPEN);
+        edit.host.during = nullptr;
+        EXPECT_EQ(edit.host.Captions(), std::vector<std::string>{done});
+        edit.ExpectFrames({2, 3});
+        EXPECT_FALSE(edit.Applied());
+    }
 }
 
 TEST(MarkingRefusals, RefusedFramesAreSkippedNotOverwritten)
