@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "memo.h"
+
 const char* TextOf(AufText text)
 {
     switch (text) {
@@ -434,4 +436,9 @@ std::string Fill(const char* text, std::initializer_list<std::pair<const char*, 
         }
     }
     return filled;
+}
+
+std::wstring WideTextOf(AufText text)
+{
+    return WideFromShiftJis(TextOf(text));
 }

@@ -77,5 +77,8 @@ enum class AufText : unsigned char {
 // The text, code page 932.
 const char* TextOf(AufText text);
 
+// The same as wide text, for the mark list's Unicode window. Allocates.
+std::wstring WideTextOf(AufText text);
+
 // text with each {name} replaced by its value. Allocates.
 std::string Fill(const char* text, std::initializer_list<std::pair<const char*, std::string>> values);

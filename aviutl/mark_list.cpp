@@ -1,5 +1,7 @@
 #include "mark_list.h"
 
+#include <string>
+
 #include "auf_texts.h"
 #include "mark_list_view.h"
 #include "mark_notes.h"
@@ -133,17 +135,15 @@ std::wstring MarkListLine(const MarkListRows& rows)
 {
     switch (rows.shows) {
     case MarkListRows::Shows::NoFile:
-        return WideFromShiftJis(TextOf(AufText::ListNoFile));
+        return WideTextOf(AufText::ListNoFile);
     case MarkListRows::Shows::NoMarks:
-        return WideFromShiftJis(TextOf(AufText::ListNoMarks));
+        return WideTextOf(AufText::ListNoMarks);
     case MarkListRows::Shows::OutOfMemory:
-        return WideFromShiftJis(TextOf(AufText::ListOutOfMemory));
+        return WideTextOf(AufText::ListOutOfMemory);
     case MarkListRows::Shows::Marks:
         break;
     }
-    std::wstring count(WideDigits(static_cast<int64_t>(rows.frames.size())));
-    std::wstring line = WideFromShiftJis(TextOf(AufText::ListMarks));
-    return line.replace(line.find(L"{count}"), 7, count);
+    return WideFromShiftJis(Fill(TextOf(AufText::ListMarks), {{"count", std::to_string(rows.frames.size())}}).c_str());
 }
 
 void AddMarkListMenu(HWND hwnd, FILTER* fp)

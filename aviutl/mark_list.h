@@ -22,7 +22,6 @@
 // The menu item's id, beside the 拡張編集 command's.
 constexpr int markListMenuId = 2;
 
-
 // The columns, left to right.
 enum class MarkColumn : int { Frame, Time, Memo, ListFrame, List, Count };
 

@@ -10,7 +10,6 @@
 #include "auf_texts.h"
 #include "mark_list.h"
 #include "mark_list_view.h"
-#include "memo.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -34,11 +33,6 @@ HINSTANCE Module()
     return reinterpret_cast<HINSTANCE>(&__ImageBase);
 }
 
-std::wstring Wide(AufText text)
-{
-    return WideFromShiftJis(TextOf(text));
-}
-
 void Layout()
 {
     RECT client;
@@ -54,7 +48,7 @@ void Layout()
 
 void AddColumn(int at, AufText title, int width, int format)
 {
-    std::wstring text = Wide(title);
+    std::wstring text = WideTextOf(title);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
     column.fmt = format;
@@ -68,7 +62,7 @@ bool MakeChildren(HWND parent)
 {
     line = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, parent,
                              nullptr, Module(), nullptr);
-    std::wstring refresh = Wide(AufText::RefreshButton);
+    std::wstring refresh = WideTextOf(AufText::RefreshButton);
     button = ::CreateWindowExW(0, L"BUTTON", refresh.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
                                0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(buttonId)), Module(),
                                nullptr);
@@ -213,7 +207,7 @@ bool ViewShow(HWND owner) noexcept
         }
         std::wstring title;
         try {
-            title = Wide(AufText::MarkListTitle);
+            title = WideTextOf(AufText::MarkListTitle);
         } catch (...) {
         }
         HWND made = ::CreateWindowExW(0, className, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
