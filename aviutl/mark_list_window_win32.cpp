@@ -46,8 +46,9 @@ void Layout()
     ::MoveWindow(listView, 0, top + margin, width, std::max(0, static_cast<int>(client.bottom) - top - margin), TRUE);
 }
 
-void AddColumn(int at, AufText title, int width, int format)
+void AddColumn(MarkColumn cells, AufText title, int width, int format)
 {
+    const int at = static_cast<int>(cells);
     std::wstring text = WideTextOf(title);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
@@ -80,11 +81,12 @@ bool MakeChildren(HWND parent)
         ::SendMessageW(child, WM_SETFONT, font, FALSE);
     }
     ::SendMessageW(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-    AddColumn(0, AufText::ColumnFrame, 70, LVCFMT_RIGHT);
-    AddColumn(1, AufText::ColumnTime, 90, LVCFMT_LEFT);
-    AddColumn(2, AufText::ColumnMemo, 200, LVCFMT_LEFT);
-    AddColumn(3, AufText::ColumnListFrame, 80, LVCFMT_RIGHT);
-    AddColumn(4, AufText::ColumnList, 260, LVCFMT_LEFT);
+    // By the cells' own columns, which the ListView asks for by number.
+    AddColumn(MarkColumn::Frame, AufText::ColumnFrame, 70, LVCFMT_RIGHT);
+    AddColumn(MarkColumn::Time, AufText::ColumnTime, 90, LVCFMT_LEFT);
+    AddColumn(MarkColumn::Memo, AufText::ColumnMemo, 200, LVCFMT_LEFT);
+    AddColumn(MarkColumn::ListFrame, AufText::ColumnListFrame, 80, LVCFMT_RIGHT);
+    AddColumn(MarkColumn::List, AufText::ColumnList, 260, LVCFMT_LEFT);
     return true;
 }
 
