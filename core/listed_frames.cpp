@@ -77,7 +77,8 @@ void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* 
     }
     listed->first = starts.front();
     listed->last = starts.back() - 1;
-    listed->blocks.assign(static_cast<size_t>(listed->Bits() + 63) / 64, ListedFrames::Block{0, 1, 0, 0});
+    listed->listed.assign(static_cast<size_t>(listed->Bits() + 63) / 64, 0);
+    listed->blocks.assign(listed->listed.size(), ListedFrames::Block{1, 0, 0});
     // Each block's first stretch and the stretches that start in it, in one
     // walk along both.
     size_t k = 0;
@@ -92,6 +93,105 @@ void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* 
         // its block are never taken for its own.
         for (size_t next = k + 1; next < starts.size() && starts[next] < from + 64; ++next) {
             each.starts |= uint64_t{1} << (starts[next] - from);
+        }
+    }
+}
+
+void Landing::LandRun(const int32_t* run, size_t count)
+{
+    if (bits == 0) {
+        return;  // no frame shown: no word to set
+    }
+    // Locals, which the stores through words cannot change.
+    const int64_t from = first;
+    const uint64_t end = bits;
+    size_t at = inWord;
+    uint64_t word = words[at];
+    // The frames the entries in the word being set repeated, and the
+    // entries outside the frames shown since they came to it.
+    uint64_t repeated = 0;
+    size_t outside = 0;
+    stay = {run, 0, word};
+    for (size_t n = 0; n < count; ++n) {
+        auto bit = static_cast<uint64_t>(run[n] - from);
+        if (bit >= end) {
+            ++outside;
+            continue;
+        }
+        if (bit / 64 != at) {
+            EndStay(n - outside, at, word, repeated);
+            at = static_cast<size_t>(bit / 64);
+            word = words[at];
+            stay = {run, n, word};
+            outside = 0;
+            repeated = 0;
+        }
+        const uint64_t mask = uint64_t{1} << (bit % 64);
+        repeated |= word & mask;
+        word |= mask;
+    }
+    EndStay(count - outside, at, word, repeated);
+    inWord = at;
+}
+
+void Landing::CountRepeats(size_t at, int64_t repeats, uint64_t repeated)
+{
+    std::vector<int64_t>& entriesIn = into.entriesIn;
+    auto add = [&](size_t stretch, int64_t count) {
+        if (entriesIn[stretch] >= 0) {
+            entriesIn[stretch] += count;
+        }
+    };
+    const ListedFrames::Block& block = into.blocks[at];
+    const uint64_t blockFirst = uint64_t{at} * 64;
+    size_t low = ListedFrames::StretchOf(block, blockFirst + static_cast<uint64_t>(std::countr_zero(repeated)));
+    size_t high = ListedFrames::StretchOf(block, blockFirst + 63 - static_cast<uint64_t>(std::countl_zero(repeated)));
+    if (low == high) {
+        add(low, repeats);
+        return;
+    }
+    if (static_cast<int64_t>(ListedFrames::Ones(repeated)) == repeats) {
+        // Each frame once: the stretches' bits tell.
+        for (uint64_t left = repeated; left != 0; left &= left - 1) {
+            add(ListedFrames::StretchOf(block, blockFirst + static_cast<uint64_t>(std::countr_zero(left))), 1);
+        }
+        return;
+    }
+    // The stay's entries again, as they came, up to its last repeat.
+    uint64_t set = stay.before;
+    for (size_t n = stay.from; repeats > 0; ++n) {
+        auto bit = static_cast<uint64_t>(stay.run[n] - first);
+        if (bit >= bits) {
+            continue;
+        }
+        uint64_t mask = uint64_t{1} << (bit % 64);
+        if ((set & mask) != 0) {
+            add(ListedFrames::StretchOf(block, bit), 1);
+            --repeats;
+        }
+        set |= mask;
+    }
+}
+
+void Landing::Put()
+{
+    if (bits == 0) {
+        return;
+    }
+    // Each stretch's frames named, a word at a time, cut where stretches
+    // start within it.
+    std::vector<int64_t>& entriesIn = into.entriesIn;
+    for (size_t at = 0; at < into.blocks.size(); ++at) {
+        const ListedFrames::Block& block = into.blocks[at];
+        uint64_t named = words[at];
+        size_t stretch = block.stretch;
+        for (uint64_t starts = block.starts & (block.starts - 1); named != 0; ++stretch) {
+            uint64_t before = starts == 0 ? ~uint64_t{0} : (starts & (0 - starts)) - 1;
+            if (stretch < entriesIn.size() && entriesIn[stretch] >= 0) {
+                entriesIn[stretch] += static_cast<int64_t>(ListedFrames::Ones(named & before));
+            }
+            named &= ~before;
+            starts &= starts - 1;
         }
     }
 }

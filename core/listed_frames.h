@@ -6,12 +6,12 @@
 // An object shows the video's frames [low, high], each on the timeline
 // frame f + offset (ShownFrames). The frames are cut at every object's ends
 // into stretches. What is kept, never more for the list's lines, is for each
-// 64 frames from the lowest shown to the highest a block of 24 bytes (3 bits
-// a frame): which of them the list names, where stretches start among them,
-// and the stretch of the first; and for each stretch its count of entries,
-// -1 where no object shows it (8 bytes, at most two stretches an object). So
-// an entry lands with one look at its block, and one at its stretch where
-// the block holds an object's end, in whatever order the list runs.
+// 64 frames from the lowest shown to the highest a word of 8 bytes, which of
+// them the list names, and a block of 16: where stretches start among them,
+// and the stretch of the first (3 bits a frame); and for each stretch its
+// count of entries, -1 where no object shows it (8 bytes, at most two
+// stretches an object). So an entry lands with one look at its word, in
+// whatever order the list runs, and a repeat with one at its block too.
 #pragma once
 
 #include <bit>
@@ -43,16 +43,18 @@ ShownFrames ShownWithin(ShownFrames shown, int64_t first, int64_t last);
 struct ListedFrames {
     std::vector<ShownFrames> objects;  // as the list was read for them
 
-    // Frames from the lowest shown, first: block n holds frames first + 64 n
-    // to first + 64 n + 63, and frame f is bit f - first.
+    // Frames from the lowest shown, first: word n of listed and block n hold
+    // frames first + 64 n to first + 64 n + 63, and frame f is bit f - first.
+    int64_t first = 0;
+    int64_t last = -1;  // the highest frame shown
+    // The frames the list names, those between the objects too, which no
+    // object's frames take in.
+    std::vector<uint64_t> listed;
     struct Block {
-        uint64_t listed;   // the frames the list names
         uint64_t starts;   // the frames a stretch starts on, and the block's first
         uint32_t stretch;  // the stretch of the block's first frame
         uint32_t unused;
     };
-    int64_t first = 0;
-    int64_t last = -1;  // the highest frame shown
     std::vector<Block> blocks;
     std::vector<int64_t> entriesIn;  // by stretch; -1 where no object shows it
 
@@ -68,8 +70,8 @@ struct ListedFrames {
     // The bit of the object's first frame; its frames' bits run on from it.
     int64_t FirstBit(size_t object) const { return objects[object].low - first; }
 
-    // each(block, its bits) for every block of the object's frames, the
-    // bits of the list's frames it holds that the object shows, any or none;
+    // each(word, its bits) for every word of the object's frames, the bits
+    // of the list's frames it holds that the object shows, any or none;
     // ascending.
     template <typename Each>
     void ForEachListedWord(size_t object, Each each) const
@@ -80,15 +82,15 @@ struct ListedFrames {
         }
         auto from = static_cast<uint64_t>(shown.low - first);
         auto to = static_cast<uint64_t>(shown.high - first);
-        for (uint64_t block = from / 64; block <= to / 64; ++block) {
-            uint64_t bits = blocks[static_cast<size_t>(block)].listed;
-            if (block == from / 64) {
+        for (uint64_t word = from / 64; word <= to / 64; ++word) {
+            uint64_t bits = listed[static_cast<size_t>(word)];
+            if (word == from / 64) {
                 bits &= ~uint64_t{0} << (from % 64);
             }
-            if (block == to / 64 && to % 64 != 63) {
+            if (word == to / 64 && to % 64 != 63) {
                 bits &= (uint64_t{1} << (to % 64 + 1)) - 1;
             }
-            each(block, bits);
+            each(word, bits);
         }
     }
 
@@ -97,9 +99,9 @@ struct ListedFrames {
     template <typename Each>
     void ForEachListed(size_t object, Each each) const
     {
-        ForEachListedWord(object, [&](uint64_t block, uint64_t bits) {
+        ForEachListedWord(object, [&](uint64_t word, uint64_t bits) {
             for (; bits != 0; bits &= bits - 1) {
-                uint64_t bit = block * 64 + static_cast<uint64_t>(std::countr_zero(bits));
+                uint64_t bit = word * 64 + static_cast<uint64_t>(std::countr_zero(bits));
                 each(first + static_cast<int64_t>(bit), static_cast<int64_t>(bit));
             }
         });
@@ -136,127 +138,74 @@ struct ListedFrames {
 // Allocates.
 void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* listed);
 
-// Lands each entry: sets its frame's bit where some object shows it, and
-// counts it in its stretch. Entries close together, as lists mostly run,
-// share a block, whose word of bits and count stay in registers until an
-// entry needs another: one entry's store is not loaded again by the next.
+// Lands each entry: sets its frame's bit, in whatever order the list runs,
+// with no look at the stretches; each stretch's entries are counted from its
+// bits once the last has landed (Put), and its repeats as they come. The
+// word being set stays in a register while entries stay in it, as lists
+// mostly run, and so does a bit for each frame they repeat. As entries
+// leave the word, its repeats, the entries that set nothing anew, are told
+// to their stretches; only where the word holds an object's end and one
+// frame repeated more than once are those entries looked at again one by
+// one.
 struct Landing {
-    explicit Landing(ListedFrames& into)
-        : first(into.first), last(into.last), blocks(into.blocks.data()), entriesIn(into.entriesIn.data())
+    explicit Landing(ListedFrames& frames)
+        : first(frames.first), bits(static_cast<uint64_t>(frames.Bits())), words(frames.listed.data()), into(frames)
     {
     }
 
-    // The block whose word is being set, where it lies within one stretch
-    // that an object shows, as most blocks do.
-    struct Now {
-        int64_t blockFirst;  // its first frame
-        size_t block;
-        uint64_t word;
-        bool whole;      // within one shown stretch: none is looked at for each entry
-        size_t stretch;  // the stretch counted in
-        int64_t count;   // entries landed in it, not yet added to it
-        // In a block that holds an object's end, the frames of the block in
-        // the stretch counted in, where it is shown: [low, high).
-        int64_t low;
-        int64_t high;
+    // Sets the entry's bit; its bit, or -1 where no object shows its frame.
+    int64_t Land(int64_t entry)
+    {
+        auto bit = static_cast<uint64_t>(entry - first);
+        if (bit >= bits) {
+            return -1;
+        }
+        uint64_t& word = words[bit / 64];
+        uint64_t mask = uint64_t{1} << (bit % 64);
+        size_t stretch = into.StretchOf(bit);
+        if ((word & mask) != 0 && into.entriesIn[stretch] >= 0) {
+            ++into.entriesIn[stretch];
+        }
+        word |= mask;
+        return into.entriesIn[stretch] >= 0 ? static_cast<int64_t>(bit) : -1;
+    }
+
+    // Lands a run of entries. Out of line, so that its loop has the
+    // registers to itself.
+    void LandRun(const int32_t* run, size_t count);
+
+    // Once the last entry has landed: every stretch shown counted.
+    void Put();
+
+private:
+    // A run's entries in one word, from run[from] on: touched only as they
+    // come to a word and leave it, never for each entry.
+    struct Stay {
+        const int32_t* run;
+        size_t from;
+        uint64_t before;  // the word as they came to it
     };
 
-    // The entry's bit; -1 where no object shows its frame.
-    int64_t Land(int64_t entry, Now* state)
+    // The stay's word into its place, and its repeats, of the frames
+    // repeated, into their stretches; toLessOutside is past its last entry,
+    // less those outside the frames shown.
+    void EndStay(size_t toLessOutside, size_t at, uint64_t word, uint64_t repeated)
     {
-        auto in = static_cast<uint64_t>(entry - state->blockFirst);
-        if (in < 64 && state->whole) {
-            state->word |= uint64_t{1} << in;
-            ++state->count;
-            return static_cast<int64_t>(state->block * 64 + in);
-        }
-        return LandElsewhere(entry, state);
-    }
-
-    int64_t LandElsewhere(int64_t entry, Now* state)
-    {
-        if (entry >= state->low && entry < state->high) {
-            ++state->count;
-            state->word |= uint64_t{1} << (entry - state->blockFirst);
-            return static_cast<int64_t>(state->block * 64) + (entry - state->blockFirst);
-        }
-        if (entry < first || entry > last) {
-            return -1;
-        }
-        auto bit = static_cast<uint64_t>(entry - first);
-        auto at = static_cast<size_t>(bit / 64);
-        const ListedFrames::Block& block = blocks[at];
-        const bool again = at == state->block;
-        if (!again) {
-            Put(*state);
-            bool whole = block.starts == 1 && entriesIn[block.stretch] >= 0;
-            *state = {first + static_cast<int64_t>(at) * 64, at, block.listed, whole, block.stretch, 0, 0, 0};
-            if (whole) {
-                return Land(entry, state);
-            }
-        }
-        // A block that holds an object's end: the stretch looked at, its
-        // count kept while entries stay in it.
-        size_t stretch = ListedFrames::StretchOf(block, bit);
-        if (stretch != state->stretch) {
-            PutCount(*state);
-            state->stretch = stretch;
-        }
-        if (entriesIn[stretch] < 0) {
-            state->low = state->high = 0;
-            return -1;
-        }
-        // From the stretch's start at or before the entry to the next, where
-        // entries come to this block again, as lists in order do; one the
-        // list only passes through is not worth the finding.
-        if (again) {
-            auto in = static_cast<unsigned>(bit % 64);
-            uint64_t after = in == 63 ? 0 : block.starts & (~uint64_t{0} << (in + 1));
-            state->low = state->blockFirst + (63 - std::countl_zero(block.starts & (~uint64_t{0} >> (63 - in))));
-            state->high = state->blockFirst + (after == 0 ? 64 : std::countr_zero(after));
-        }
-        ++state->count;
-        state->word |= uint64_t{1} << (bit % 64);
-        return static_cast<int64_t>(bit);
-    }
-
-    // A run of entries, with what is being set in locals, which stay in
-    // registers.
-    void LandRun(const int32_t* run, size_t count)
-    {
-        Now local = now;
-        for (size_t n = 0; n < count; ++n) {
-            Land(run[n], &local);
-        }
-        now = local;
-    }
-
-    int64_t Land(int64_t entry) { return Land(entry, &now); }
-
-    // What is being set, into its place; once the last entry has landed.
-    void Put() { Put(now); }
-    void Put(Now& state)
-    {
-        if (state.block != none) {
-            blocks[state.block].listed = state.word;
-        }
-        PutCount(state);
-    }
-    void PutCount(Now& state)
-    {
-        if (state.count != 0) {
-            entriesIn[state.stretch] += state.count;
-            state.count = 0;
+        words[at] = word;
+        if (repeated != 0) {
+            auto entries = static_cast<int64_t>(toLessOutside - stay.from);
+            CountRepeats(at, entries - static_cast<int64_t>(ListedFrames::Ones(word & ~stay.before)), repeated);
         }
     }
 
-    static constexpr size_t none = ~size_t{0};
-    // Copies, which the stores through the pointers cannot change.
+    void CountRepeats(size_t at, int64_t repeats, uint64_t repeated);
+
     const int64_t first;
-    const int64_t last;
-    ListedFrames::Block* const blocks;
-    int64_t* const entriesIn;
-    Now now{0, none, 0, false, 0, 0, 0, 0};
+    const uint64_t bits;
+    uint64_t* const words;
+    ListedFrames& into;
+    size_t inWord = 0;
+    Stay stay{nullptr, 0, 0};
 };
 
 // The reading takes no memo: the lines' numbers alone.

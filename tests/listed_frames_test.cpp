@@ -127,6 +127,34 @@ TEST(ListedFrames, FramesAtTheEdgesOfAWord)
     EXPECT_EQ(reading.listed.blocks.size(), size_t{4});
 }
 
+// Repeats are counted in their object's stretch when entries leave a word:
+// past entries outside every object, within a word that holds an object's
+// end (each frame repeated once, or one frame more often), and in frames
+// between objects, which no object counts.
+TEST(ListedFrames, RepeatsInTheirObjects)
+{
+    struct Case {
+        const char* list;
+        std::vector<ShownFrames> objects;
+        std::vector<int64_t> entriesIn;
+    };
+    const Case cases[] = {
+        {"5\n1000\n5\n-7\n5\n", {{0, 63, 0}}, {3}},
+        {"3\n12\n3\n12\n", {{0, 9, 0}, {10, 63, 0}}, {2, 2}},
+        {"3\n12\n3\n3\n12\n", {{0, 9, 0}, {10, 63, 0}}, {3, 2}},
+        {"15\n15\n3\n25\n15\n", {{0, 9, 0}, {20, 30, 0}}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        // Lines past the last object after them, so that theirs are read as
+        // a run, as a long list's are, not at the list's end.
+        Reading reading = Read(std::string(c.list) + "1000000\n1000000\n", c.objects, false);
+        for (size_t k = 0; k < c.objects.size(); ++k) {
+            EXPECT_EQ(reading.listed.EntriesIn(k), c.entriesIn[k]) << "object " << k;
+        }
+    }
+}
+
 // What is kept is a block for each 64 frames from the lowest shown to the
 // highest, whatever the list holds.
 TEST(ListedFrames, KeptIsBoundedByTheFramesShown)
