@@ -475,6 +475,7 @@ void MarkAll(Pass& pass, CommandScope scope)
     pass.logCounts = Pieces(pass.host.config, Text::LogCounts,
                             {L"marked", L"already", L"earlier", L"outside", L"video_rate", L"scene_rate"});
     std::vector<Visit> visits;
+    visits.reserve(videos.size());
     for (OBJECT_HANDLE video : videos) {
         PlaceVideoObject(pass, video, &visits);
     }

@@ -97,6 +97,26 @@ void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* 
     }
 }
 
+namespace {
+
+// each(stretch, the bits of word in it) for each stretch of the block that
+// holds any of them, cut where stretches start.
+template <typename Each>
+void ForEachStretchIn(const ListedFrames::Block& block, uint64_t word, Each each)
+{
+    size_t stretch = block.stretch;
+    for (uint64_t starts = block.starts & (block.starts - 1); word != 0; ++stretch) {
+        uint64_t below = starts == 0 ? ~uint64_t{0} : (starts & (0 - starts)) - 1;
+        if ((word & below) != 0) {
+            each(stretch, word & below);
+        }
+        word &= ~below;
+        starts &= starts - 1;
+    }
+}
+
+}  // namespace
+
 void Landing::LandRun(const int32_t* run, size_t count)
 {
     if (bits == 0) {
@@ -152,9 +172,9 @@ void Landing::CountRepeats(size_t at, int64_t repeats, uint64_t repeated)
     }
     if (static_cast<int64_t>(ListedFrames::Ones(repeated)) == repeats) {
         // Each frame once: the stretches' bits tell.
-        for (uint64_t left = repeated; left != 0; left &= left - 1) {
-            add(ListedFrames::StretchOf(block, blockFirst + static_cast<uint64_t>(std::countr_zero(left))), 1);
-        }
+        ForEachStretchIn(block, repeated, [&](size_t stretch, uint64_t in) {
+            add(stretch, static_cast<int64_t>(ListedFrames::Ones(in)));
+        });
         return;
     }
     // The stay's entries again, as they came, up to its last repeat.
@@ -178,20 +198,14 @@ void Landing::Put()
     if (bits == 0) {
         return;
     }
-    // Each stretch's frames named, a word at a time, cut where stretches
-    // start within it.
+    // Each stretch's frames named, a word at a time.
     std::vector<int64_t>& entriesIn = into.entriesIn;
     for (size_t at = 0; at < into.blocks.size(); ++at) {
-        const ListedFrames::Block& block = into.blocks[at];
-        uint64_t named = words[at];
-        size_t stretch = block.stretch;
-        for (uint64_t starts = block.starts & (block.starts - 1); named != 0; ++stretch) {
-            uint64_t before = starts == 0 ? ~uint64_t{0} : (starts & (0 - starts)) - 1;
+        ForEachStretchIn(into.blocks[at], words[at], [&](size_t stretch, uint64_t in) {
+            // The frames after the last stretch in its block are no stretch's.
             if (stretch < entriesIn.size() && entriesIn[stretch] >= 0) {
-                entriesIn[stretch] += static_cast<int64_t>(ListedFrames::Ones(named & before));
+                entriesIn[stretch] += static_cast<int64_t>(ListedFrames::Ones(in));
             }
-            named &= ~before;
-            starts &= starts - 1;
-        }
+        });
     }
 }

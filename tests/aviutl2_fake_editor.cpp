@@ -252,8 +252,11 @@ void Log(LOG_HANDLE*, const wchar_t* message)
 {
     static const char* const names[] = {"log", "info", "warn", "error", "verbose"};
     ++hostDepth;
-    scene->log.push_back(message);
-    scene->logLevels.push_back(names[level]);
+    ++scene->logLines;
+    if (scene->keepLog) {
+        scene->log.push_back(message);
+        scene->logLevels.push_back(names[level]);
+    }
     --hostDepth;
 }
 

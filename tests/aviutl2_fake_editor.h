@@ -67,6 +67,8 @@ struct FakeScene {
     std::vector<int> markCalls;         // every set_mark_frame, in order
     std::vector<std::wstring> log;
     std::vector<std::string> logLevels;  // "log", "info", "warn", ... for each line
+    bool keepLog = true;  // false: lines are only counted, as the bench wants
+    size_t logLines = 0;
 
     // What translate gives: the text for a key, or the key itself, as the
     // editor does where the language has none; null for every key with

@@ -487,6 +487,7 @@ CommandScope ShapeScene(FakeScene& scene, const Shape& shape)
     }
     scene.section.set_mark_frame = SetMarkFrameCounted;
     scene.section.get_mark_frame_memo = NoMemo;
+    scene.keepLog = false;
     scene.Enter();
     return shape.wholeScene ? CommandScope::Scene : CommandScope::Selected;
 }
