@@ -148,6 +148,7 @@ void Run(FILTER* fp, void* editp, Report* report)
         return;
     }
     const std::vector<const ExEditObject*> controls = TimeControlsOf(report->objects);
+    report->outcomes.reserve(report->objects.size());
     for (const ExEditObject& object : report->objects) {
         if (object.kind == ObjectKind::Video) {
             report->outcomes.push_back(

@@ -120,6 +120,7 @@ ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects)
         return ExEditRead::Unexpected;
     }
 
+    objects->reserve(static_cast<size_t>(count));
     // Leaders out of the table already told of, each by the section met first.
     std::vector<int> strayLeaders;
     EXEDIT_OBJECT record;
@@ -172,20 +173,23 @@ ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects)
         objects->push_back(std::move(object));
     }
     // Records not as known first, whose layer and frames say nothing. Their
-    // places are sorted, and each object moved once, not at every step.
+    // places are sorted, and each object moved once, not at every step; a
+    // table in that order already, as one laid out layer by layer is, stays.
+    auto before = [](const ExEditObject& a, const ExEditObject& b) {
+        if (a.recordAsKnown != b.recordAsKnown) {
+            return !a.recordAsKnown;
+        }
+        return a.layer != b.layer ? a.layer < b.layer : a.first < b.first;
+    };
+    if (std::is_sorted(objects->begin(), objects->end(), before)) {
+        return ExEditRead::Read;
+    }
     std::vector<uint32_t> order(objects->size());
     for (size_t n = 0; n < order.size(); ++n) {
         order[n] = static_cast<uint32_t>(n);
     }
     const std::vector<ExEditObject>& read = *objects;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-        const ExEditObject& a = read[x];
-        const ExEditObject& b = read[y];
-        if (a.recordAsKnown != b.recordAsKnown) {
-            return !a.recordAsKnown;
-        }
-        return a.layer != b.layer ? a.layer < b.layer : a.first < b.first;
-    });
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return before(read[x], read[y]); });
     std::vector<ExEditObject> sorted;
     sorted.reserve(order.size());
     for (uint32_t n : order) {

@@ -56,6 +56,11 @@ OBJECT_HANDLE FindObject(int layer, int frame)
     return at == found.end() ? nullptr : Handle(at->object);
 }
 
+bool Is(const wchar_t* name, const wchar_t* wanted)
+{
+    return std::wcscmp(name, wanted) == 0;
+}
+
 int CountObjectEffect(OBJECT_HANDLE handle, const wchar_t* effect)
 {
     HostCall call("count_object_effect");
@@ -63,9 +68,9 @@ int CountObjectEffect(OBJECT_HANDLE handle, const wchar_t* effect)
     if (object == nullptr) {
         return 0;
     }
-    std::wstring name = effect;
-    return (name == effectVideo && object->video) || (name == effectTimeControl && object->timeControlEffect) ? 1
-                                                                                                             : 0;
+    return (Is(effect, effectVideo) && object->video) || (Is(effect, effectTimeControl) && object->timeControlEffect)
+               ? 1
+               : 0;
 }
 
 // An effect's handle: the object's, with which of its two effects.
@@ -107,11 +112,6 @@ int GetObjectSectionNum(OBJECT_HANDLE handle)
     HostCall call("get_object_section_num");
     FakeObject* object = Object(handle);
     return object == nullptr ? 0 : object->sections;
-}
-
-bool Is(const wchar_t* name, const wchar_t* wanted)
-{
-    return std::wcscmp(name, wanted) == 0;
 }
 
 bool GetObjectTrackInfo(OBJECT_HANDLE handle, const wchar_t* effect, const wchar_t* item, TRACK_INFO* info, int size)
