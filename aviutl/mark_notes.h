@@ -79,6 +79,10 @@ struct MarkNotes {
         }
         auto at = static_cast<size_t>(frame - segment.low);
         words[segment.word + at / 64] |= uint64_t{1} << (at % 64);
+        // Most lines have none: asked here, with no call.
+        if (!reading.HasMemos(bit)) {
+            return;
+        }
         if (const MemoStore::Kept* kept = ChosenMemo(reading, bit)) {
             AddMemo(frame, reading, *kept);
         }
