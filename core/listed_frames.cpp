@@ -127,26 +127,36 @@ void Landing::LandRun(const int32_t* run, size_t count)
     const uint64_t end = bits;
     size_t at = inWord;
     uint64_t word = words[at];
+    // The word's first frame, and its bits that are frames shown: one look
+    // tells an entry of the word from any other.
+    int64_t wordFirst = from + static_cast<int64_t>(at * 64);
+    uint64_t inWordBits = std::min<uint64_t>(64, end - at * 64);
     // The frames the entries in the word being set repeated, and the
     // entries outside the frames shown since they came to it.
     uint64_t repeated = 0;
     size_t outside = 0;
     stay = {run, 0, word};
-    for (size_t n = 0; n < count; ++n) {
-        auto bit = static_cast<uint64_t>(run[n] - from);
-        if (bit >= end) {
-            ++outside;
-            continue;
-        }
-        if (bit / 64 != at) {
+    const int32_t* const runEnd = run + count;
+    for (const int32_t* entry = run; entry != runEnd; ++entry) {
+        auto in = static_cast<uint64_t>(*entry - wordFirst);
+        if (in >= inWordBits) {
+            auto bit = static_cast<uint64_t>(*entry - from);
+            if (bit >= end) {
+                ++outside;
+                continue;
+            }
+            const auto n = static_cast<size_t>(entry - run);
             EndStay(n - outside, at, word, repeated);
             at = static_cast<size_t>(bit / 64);
             word = words[at];
+            wordFirst = from + static_cast<int64_t>(at * 64);
+            inWordBits = std::min<uint64_t>(64, end - at * 64);
+            in = bit % 64;
             stay = {run, n, word};
             outside = 0;
             repeated = 0;
         }
-        const uint64_t mask = uint64_t{1} << (bit % 64);
+        const uint64_t mask = uint64_t{1} << in;
         repeated |= word & mask;
         word |= mask;
     }
