@@ -1,6 +1,7 @@
 #include "exedit_timeline.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "exedit_abi.h"
@@ -56,7 +57,36 @@ uint64_t RecordAddress(uint32_t table, int index)
     return uint64_t{table} + uint64_t(index) * sizeof(EXEDIT_OBJECT);
 }
 
-void ReadVideo(const EXEDIT_OBJECT& record, uint32_t extraStart, ExEditObject* object)
+// Records looked at in place at a time: the table's pages are looked at
+// once for each so many, not a record copied at a time.
+constexpr int recordsInView = 256;
+
+// What the snapshot reads of a record in place, its tracks' values and
+// modes apart, which only a video's two are read of (ReadVideo); the rest
+// of *record is left as it is.
+void CopyRecord(const unsigned char* bytes, EXEDIT_OBJECT* record)
+{
+    auto* into = reinterpret_cast<unsigned char*>(record);
+    constexpr size_t head = offsetof(EXEDIT_OBJECT, track_value_left);
+    std::memcpy(into, bytes, head);
+    constexpr size_t extra = offsetof(EXEDIT_OBJECT, extra_offset);
+    std::memcpy(into + extra, bytes + extra, sizeof record->extra_offset);
+    constexpr size_t tail = offsetof(EXEDIT_OBJECT, layer_again);
+    std::memcpy(into + tail, bytes + tail, sizeof(EXEDIT_OBJECT) - tail);
+}
+static_assert(offsetof(EXEDIT_OBJECT, scene_set) + sizeof(int32_t) == sizeof(EXEDIT_OBJECT));
+
+// A field of a record in place, at its offset.
+template <typename T>
+T FieldAt(const unsigned char* record, size_t offset)
+{
+    T value;
+    std::memcpy(&value, record + offset, sizeof value);
+    return value;
+}
+
+// record: what CopyRecord took of bytes, the record in place.
+void ReadVideo(const EXEDIT_OBJECT& record, const unsigned char* bytes, uint32_t extraStart, ExEditObject* object)
 {
     const EXEDIT_OBJECT_FILTER& video = record.filter[0];
     int track = video.track_begin;
@@ -65,10 +95,16 @@ void ReadVideo(const EXEDIT_OBJECT& record, uint32_t extraStart, ExEditObject* o
                          record.check_n <= exedit::objectChecks && track + exedit::videoTracks <= record.track_n &&
                          check + exedit::videoChecks <= record.check_n;
     if (object->tracksRead) {
-        object->position = record.track_value_left[track + exedit::positionTrack];
-        object->speed = record.track_value_left[track + exedit::speedTrack];
-        object->positionMode = record.track_mode[track + exedit::positionTrack].mode;
-        object->speedMode = record.track_mode[track + exedit::speedTrack].mode;
+        auto value = [&](int at) {
+            return FieldAt<int32_t>(bytes, offsetof(EXEDIT_OBJECT, track_value_left) + 4 * size_t(track + at));
+        };
+        auto mode = [&](int at) {
+            return FieldAt<EXEDIT_TRACK_MODE>(bytes, offsetof(EXEDIT_OBJECT, track_mode) + 4 * size_t(track + at)).mode;
+        };
+        object->position = value(exedit::positionTrack);
+        object->speed = value(exedit::speedTrack);
+        object->positionMode = mode(exedit::positionTrack);
+        object->speedMode = mode(exedit::speedTrack);
     }
     for (int n = 1; n < exedit::objectFilters && record.filter[n].id != -1; ++n) {
         object->holdsTimeControl = object->holdsTimeControl || record.filter[n].id == exedit::timeControlFilterId;
@@ -123,11 +159,18 @@ ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects)
     objects->reserve(static_cast<size_t>(count));
     // Leaders out of the table already told of, each by the section met first.
     std::vector<int> strayLeaders;
-    EXEDIT_OBJECT record;
+    EXEDIT_OBJECT record{};
+    const unsigned char* view = nullptr;  // of the records from index on
     for (int index = 0; index < count; ++index) {
-        if (!Read(RecordAddress(table, index), &record)) {
-            return ExEditRead::Unexpected;
+        if (index % recordsInView == 0) {
+            int records = std::min(recordsInView, count - index);
+            view = EditorMemoryView(RecordAddress(table, index), size_t(records) * sizeof(EXEDIT_OBJECT));
+            if (view == nullptr) {
+                return ExEditRead::Unexpected;
+            }
         }
+        const unsigned char* bytes = view + size_t(index % recordsInView) * sizeof(EXEDIT_OBJECT);
+        CopyRecord(bytes, &record);
         int id = record.filter[0].id;
         if ((record.flag & EXEDIT_OBJECT_FLAG_IN_USE) == 0 || record.scene_set != exedit::rootScene ||
             (id != exedit::videoFilterId && id != exedit::timeControlFilterId)) {
@@ -157,16 +200,16 @@ ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects)
             if (object.kind == ObjectKind::Video) {
                 continue;
             }
-            EXEDIT_OBJECT first;
-            if (Read(RecordAddress(table, leader), &first)) {
-                object.start = first.frame_begin;
+            int32_t start = 0;
+            if (Read(RecordAddress(table, leader) + offsetof(EXEDIT_OBJECT, frame_begin), &start)) {
+                object.start = start;
             }
         }
         object.filterOn = (record.filter_status[0] & EXEDIT_FILTER_STATUS_ON) != 0;
         object.layerHidden =
             object.recordAsKnown && (layers[record.layer].flag & EXEDIT_LAYER_FLAG_HIDDEN) != 0;
         if (object.kind == ObjectKind::Video) {
-            ReadVideo(record, extraStart, &object);
+            ReadVideo(record, bytes, extraStart, &object);
         } else {
             ReadControl(record, extraStart, &object);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 
 #include "exedit_memory.h"
 
@@ -23,22 +24,48 @@ bool ReadEditorMemory(uint64_t address, void* out, size_t size)
     if (current == nullptr || address == 0 || address > UINT32_MAX) {
         return false;
     }
-    auto zeros = current->zeros.upper_bound(static_cast<uint32_t>(address));
-    if (zeros != current->zeros.begin() && address + size <= uint64_t{(--zeros)->first} + zeros->second) {
-        std::memset(out, 0, size);
-        return true;
+    // Piece by piece, as real memory runs on from one allocation to the next.
+    auto* into = static_cast<unsigned char*>(out);
+    while (size > 0) {
+        auto at = static_cast<uint32_t>(address);
+        size_t piece = 0;
+        auto zeros = current->zeros.upper_bound(at);
+        auto region = current->regions.upper_bound(at);
+        if (zeros != current->zeros.begin() && address < uint64_t{std::prev(zeros)->first} + std::prev(zeros)->second) {
+            piece = std::min<uint64_t>(size, uint64_t{std::prev(zeros)->first} + std::prev(zeros)->second - address);
+            std::memset(into, 0, piece);
+        } else if (region != current->regions.begin() &&
+                   address < uint64_t{std::prev(region)->first} + std::prev(region)->second.size()) {
+            --region;
+            uint64_t offset = address - region->first;
+            piece = std::min<uint64_t>(size, region->second.size() - offset);
+            std::memcpy(into, region->second.data() + offset, piece);
+        } else {
+            return false;
+        }
+        into += piece;
+        address += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+const unsigned char* EditorMemoryView(uint64_t address, size_t size)
+{
+    if (current == nullptr || address == 0 || address > UINT32_MAX || size == 0) {
+        return nullptr;
     }
     auto region = current->regions.upper_bound(static_cast<uint32_t>(address));
-    if (region == current->regions.begin()) {
-        return false;
+    if (region != current->regions.begin()) {
+        --region;
+        uint64_t offset = address - region->first;
+        if (offset + size <= region->second.size()) {
+            return region->second.data() + offset;
+        }
     }
-    --region;
-    uint64_t offset = address - region->first;
-    if (offset + size > region->second.size()) {
-        return false;
-    }
-    std::memcpy(out, region->second.data() + offset, size);
-    return true;
+    // Anywhere else, zeros among them, a copy, which lasts until the next call.
+    current->viewCopy.resize(size);
+    return ReadEditorMemory(address, current->viewCopy.data(), size) ? current->viewCopy.data() : nullptr;
 }
 
 bool EditorModuleFileName(uint64_t base, std::wstring* path)

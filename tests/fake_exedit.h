@@ -2,7 +2,7 @@
 // exedit_abi.h from a base, its filters, object table, extra data and
 // layers, and the FILTER record the editor lists it by. In the native tests
 // it is a process memory of 32-bit addresses of its own, which
-// ReadEditorMemory reads there; in the Wine host, memory of the host's
+// ReadEditorMemory and EditorMemoryView read there; in the Wine host, memory of the host's
 // 32-bit process, which the .auf reads as it reads ExEdit's.
 //
 // Objects are written to the table in the order added; the plug-in must not
@@ -102,6 +102,8 @@ struct FakeExEdit {
     // Memory that reads as zeros, start address to size, where no region
     // lies: a table far longer than its records, at no cost (native only).
     std::map<uint32_t, uint32_t> zeros;
+    // What EditorMemoryView gave last where no one region holds it.
+    std::vector<unsigned char> viewCopy;
     const int capacity;
     // Where the module, the object table, the extra data and the filters are.
     uint32_t base;

@@ -733,6 +733,51 @@ void CheckExEdit(int id)
         CHECK(Opens(clip + ".txt") == 1);
     }
     {
+        // The table's records are read in place once their pages are known
+        // readable: a record that runs onto a page only reserved, or lies on
+        // one that may not be read, is refused as the editor's memory not
+        // being as known, with no mark and no crash.
+        FakeExEdit exedit;
+        BeginExEdit("ExEdit: records on pages that cannot be read are refused", exedit, other);
+        std::string clip = WorkFile("pages.ts");
+        WriteFile(clip + ".txt", "5\n");
+        const EXEDIT_OBJECT record = exedit.Record(exedit.Add(Video(0, 0, 63, clip)));
+        SYSTEM_INFO system{};
+        ::GetSystemInfo(&system);
+        const size_t page = system.dwPageSize;
+        auto* pages = static_cast<unsigned char*>(::VirtualAlloc(nullptr, 2 * page, MEM_RESERVE, PAGE_NOACCESS));
+        CHECK(pages != nullptr && ::VirtualAlloc(pages, page, MEM_COMMIT, PAGE_READWRITE) == pages);
+        const std::wstring refused = Wide("拡張編集のデータが、このプラグインの知っている拡張編集 0.92 の形と違う");
+        auto tableAt = [&](const unsigned char* at) {
+            exedit.Poke(uint64_t{exedit.base} + exedit::objectTableAt,
+                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)));
+        };
+        unsigned char* straddling = pages + page - sizeof record / 2;
+        std::memcpy(straddling, &record, sizeof record / 2);
+        tableAt(straddling);
+        Choose(id);
+        CHECK(OnlyMarked({}));
+        CHECK(OneBox().starts_with(refused));
+
+        scenario = "ExEdit: a record on a page that may not be read is refused";
+        boxes.clear();
+        std::memcpy(pages, &record, sizeof record);
+        DWORD was = 0;
+        CHECK(::VirtualProtect(pages, page, PAGE_NOACCESS, &was));
+        tableAt(pages);
+        Choose(id);
+        CHECK(OnlyMarked({}));
+        CHECK(OneBox().starts_with(refused));
+
+        scenario = "ExEdit: the same record readable is marked";
+        boxes.clear();
+        CHECK(::VirtualProtect(pages, page, PAGE_READONLY, &was));
+        Choose(id);
+        CHECK(OnlyMarked({5}));
+        CHECK(OneBox().starts_with(Wide("1 フレームにマークを付けました。")));
+        ::VirtualFree(pages, 0, MEM_RELEASE);
+    }
+    {
         FakeExEdit exedit;
         BeginExEdit("ExEdit: a 29.97 fps recording in a project made by a drop at 30 fps", exedit, other);
         edit.windowShown = true;
