@@ -42,36 +42,38 @@ void PrepareListedFrames(const std::vector<ShownFrames>& objects, ListedFrames* 
 {
     *listed = ListedFrames{};
     listed->objects = objects;
-    std::vector<int64_t> starts;
+    // Each object's first frame and the one past its last, each sorted; the
+    // stretches start at both.
+    std::vector<int64_t> firsts;
+    std::vector<int64_t> pasts;
     for (const ShownFrames& shown : objects) {
         if (shown.low <= shown.high) {
-            starts.push_back(shown.low);
-            starts.push_back(shown.high + 1);
+            firsts.push_back(shown.low);
+            pasts.push_back(shown.high + 1);
         }
     }
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    if (starts.empty()) {
+    if (firsts.empty()) {
         return;
     }
-    // How many objects show each stretch: +1 where one's frames begin, -1
-    // past their end.
-    auto stretchStarting = [&](int64_t frame) {
-        return static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), frame) - starts.begin());
-    };
-    std::vector<int64_t> over(starts.size(), 0);
-    for (const ShownFrames& shown : objects) {
-        if (shown.low <= shown.high) {
-            ++over[stretchStarting(shown.low)];
-            --over[stretchStarting(shown.high + 1)];
-        }
-    }
+    std::sort(firsts.begin(), firsts.end());
+    std::sort(pasts.begin(), pasts.end());
+    std::vector<int64_t> starts(firsts.size() + pasts.size());
+    std::merge(firsts.begin(), firsts.end(), pasts.begin(), pasts.end(), starts.begin());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    // A stretch is shown where more objects begin at or before its start
+    // than end there, counted in one walk along all three.
     size_t stretches = starts.size() - 1;
     listed->entriesIn.assign(stretches, -1);
-    int64_t objectsOver = 0;
+    size_t begun = 0;
+    size_t ended = 0;
     for (size_t k = 0; k < stretches; ++k) {
-        objectsOver += over[k];
-        if (objectsOver > 0) {
+        while (begun < firsts.size() && firsts[begun] <= starts[k]) {
+            ++begun;
+        }
+        while (ended < pasts.size() && pasts[ended] <= starts[k]) {
+            ++ended;
+        }
+        if (begun > ended) {
             listed->entriesIn[k] = 0;
         }
     }
