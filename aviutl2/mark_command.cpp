@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <cstdint>
 #include <string>
@@ -202,8 +203,13 @@ bool ShowsMark(const wchar_t* memo)
 struct Visit {
     ObjectPlace place;
     bool skipped = false;
-    std::wstring path;     // where skipped: of the video
-    std::wstring problem;  // where skipped
+    // Where skipped: the video's path and why, apart, so that the visits of
+    // a run of many objects take little room.
+    struct Skipped {
+        std::wstring path;
+        std::wstring problem;
+    };
+    std::unique_ptr<Skipped> skip;
     // Where placed: the video's name, UTF-8, and what is known of it.
     const std::string* file = nullptr;
     const VideoFile* video = nullptr;
@@ -239,8 +245,7 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
     visit.place = {span.layer, span.start};
     auto skip = [&](std::wstring path, std::wstring text) {
         visit.skipped = true;
-        visit.path = std::move(path);
-        visit.problem = std::move(text);
+        visit.skip = std::make_unique<Visit::Skipped>(Visit::Skipped{std::move(path), std::move(text)});
     };
 
     if (!object.file || object.file->empty()) {
@@ -318,7 +323,7 @@ void MarkVisit(Pass& pass, Visit& visit, std::vector<Reading>& readings)
     EDIT_SECTION* edit = pass.edit;
     CONFIG_HANDLE* config = pass.host.config;
     if (visit.skipped) {
-        Problem(pass, visit.place, visit.path, visit.problem);
+        Problem(pass, visit.place, visit.skip->path, visit.skip->problem);
         return;
     }
     const std::wstring& path = visit.video->listPath;

@@ -56,9 +56,11 @@ OBJECT_HANDLE FindObject(int layer, int frame)
     return at == found.end() ? nullptr : Handle(at->object);
 }
 
+// The plug-in passes the host's names as constants: the same pointer is
+// the same name, at once.
 bool Is(const wchar_t* name, const wchar_t* wanted)
 {
-    return std::wcscmp(name, wanted) == 0;
+    return name == wanted || std::wcscmp(name, wanted) == 0;
 }
 
 int CountObjectEffect(OBJECT_HANDLE handle, const wchar_t* effect)
