@@ -30,9 +30,15 @@ std::wstring WideFromUtf8(const char* text, bool* valid)
 Digits WideDigits(int64_t number)
 {
     uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
-    Digits digits{};
-    wchar_t* end = digits.text + sizeof digits.text / sizeof digits.text[0];
-    wchar_t* at = end;
+    // Written in place from the last digit, the room neither cleared nor
+    // moved: a log line of many objects asks for several a line.
+    size_t size = number < 0 ? 2 : 1;
+    for (uint64_t rest = magnitude / 10; rest != 0; rest /= 10) {
+        ++size;
+    }
+    Digits digits;
+    digits.size = size;
+    wchar_t* at = digits.text + size;
     do {
         *--at = static_cast<wchar_t>(L'0' + magnitude % 10);
         magnitude /= 10;
@@ -40,8 +46,6 @@ Digits WideDigits(int64_t number)
     if (number < 0) {
         *--at = L'-';
     }
-    digits.size = static_cast<size_t>(end - at);
-    std::char_traits<wchar_t>::move(digits.text, at, digits.size);
     return digits;
 }
 

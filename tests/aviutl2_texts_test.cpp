@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "aviutl2_fake_editor.h"
@@ -270,6 +273,27 @@ TEST(Texts, PiecesFilledAreWhatSayGives)
 }
 
 // SayInto cuts a text to its buffer, never between the halves of a pair.
+// Numbers as the log and the box write them, at each count of digits and
+// sign, the largest and smallest included.
+TEST(Texts, NumbersInDecimal)
+{
+    const std::pair<int64_t, const wchar_t*> cases[] = {
+        {0, L"0"},
+        {7, L"7"},
+        {10, L"10"},
+        {99, L"99"},
+        {1000000, L"1000000"},
+        {-1, L"-1"},
+        {-10, L"-10"},
+        {INT64_MAX, L"9223372036854775807"},
+        {INT64_MIN, L"-9223372036854775808"},
+    };
+    for (const auto& [number, text] : cases) {
+        EXPECT_EQ(std::wstring_view(WideDigits(number)), text) << number;
+        EXPECT_EQ(WideNumber(number), text) << number;
+    }
+}
+
 TEST(Texts, ACutTextNeverEndsOnHalfAPair)
 {
     FakeScene scene;
