@@ -56,11 +56,28 @@ OBJECT_HANDLE FindObject(int layer, int frame)
     return at == found.end() ? nullptr : Handle(at->object);
 }
 
-// The plug-in passes the host's names as constants: the same pointer is
-// the same name, at once.
+// The host's names the fake knows: by the plug-in's own constants first, the
+// same pointer being the same name at once, else by their text.
+const wchar_t* Known(const wchar_t* name)
+{
+    static const wchar_t* const names[] = {effectVideo, effectTimeControl, itemFile,      itemPosition,
+                                           itemSpeed,   itemTrack,         itemFpsAdjust, itemLayerRange};
+    for (const wchar_t* known : names) {
+        if (name == known) {
+            return known;
+        }
+    }
+    for (const wchar_t* known : names) {
+        if (std::wcscmp(name, known) == 0) {
+            return known;
+        }
+    }
+    return nullptr;
+}
+
 bool Is(const wchar_t* name, const wchar_t* wanted)
 {
-    return name == wanted || std::wcscmp(name, wanted) == 0;
+    return name == wanted || Known(name) == wanted;
 }
 
 int CountObjectEffect(OBJECT_HANDLE handle, const wchar_t* effect)
