@@ -1,6 +1,7 @@
 #include "mark_notes.h"
 
 #include <algorithm>
+#include <bit>
 
 uint32_t MarkNotes::AddList(const std::string& path, MemoEncoding encoding)
 {
@@ -22,6 +23,53 @@ void MarkNotes::AddMemo(int32_t frame, const VideoList& reading, const MemoStore
 {
     Memo memo{frame, static_cast<uint32_t>(segments.size() - 1), store.Store(reading.store.Bytes(kept), kept.size, kept.cut)};
     memos.push_back(memo);
+}
+
+void MarkNotes::AddWord(int64_t first, uint64_t marked, const VideoList& reading, uint64_t word)
+{
+    if (pending) {
+        Open();
+    } else if (segments.empty()) {
+        return;  // a file's close inside the run took its segment
+    }
+    const Segment& segment = segments.back();
+    // A pass inside the run may have begun a segment of its own: only its
+    // frames are taken.
+    const int64_t from = std::max<int64_t>(0, segment.low - first);
+    const int64_t to = std::min<int64_t>(63, segment.high - first);
+    if (from > to) {
+        return;
+    }
+    marked &= (~uint64_t{0} << from) & (~uint64_t{0} >> (63 - to));
+    if (marked == 0) {
+        return;
+    }
+    // Into the segment's words from its frame low on, across two where the
+    // word does not start on one of theirs.
+    const int64_t place = first - segment.low;
+    const int64_t low = place >= 0 ? place / 64 : -((-place + 63) / 64);
+    const auto shift = static_cast<unsigned>(place - low * 64);
+    if (uint64_t part = marked << shift; part != 0) {
+        words[segment.word + static_cast<size_t>(low)] |= part;
+    }
+    if (shift != 0) {
+        if (uint64_t part = marked >> (64 - shift); part != 0) {
+            words[segment.word + static_cast<size_t>(low + 1)] |= part;
+        }
+    }
+    if (reading.withMemos.empty()) {
+        return;
+    }
+    for (uint64_t bits = marked; bits != 0; bits &= bits - 1) {
+        const int at = std::countr_zero(bits);
+        const auto bit = static_cast<int64_t>(word * 64) + at;
+        if (!reading.HasMemos(bit)) {
+            continue;
+        }
+        if (const MemoStore::Kept* kept = ChosenMemo(reading, bit)) {
+            AddMemo(static_cast<int32_t>(first + at), reading, *kept);
+        }
+    }
 }
 
 void MarkNotes::Settle() noexcept

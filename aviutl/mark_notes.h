@@ -63,30 +63,12 @@ struct MarkNotes {
         pending = true;
     }
 
-    // A frame of the last segment begun that the run marked, from the video
-    // frame of that bit in reading. Allocates at the segment's first, and
-    // where its line has a memo.
-    void Add(int32_t frame, const VideoList& reading, int64_t bit)
-    {
-        if (pending) {
-            Open();
-        } else if (segments.empty()) {
-            return;  // a file's close inside the run took its segment
-        }
-        const Segment& segment = segments.back();
-        if (frame < segment.low || frame > segment.high) {
-            return;  // a pass inside the run began a segment of its own
-        }
-        auto at = static_cast<size_t>(frame - segment.low);
-        words[segment.word + at / 64] |= uint64_t{1} << (at % 64);
-        // Most lines have none: asked here, with no call.
-        if (!reading.HasMemos(bit)) {
-            return;
-        }
-        if (const MemoStore::Kept* kept = ChosenMemo(reading, bit)) {
-            AddMemo(frame, reading, *kept);
-        }
-    }
+    // The frames of the last segment begun that the run marked, a word of
+    // reading's bits at a time: frame first + n for each bit n of marked,
+    // from the video frames of word's bits. Allocates at the segment's first,
+    // and where a line has a memo.
+    void AddWord(int64_t first, uint64_t marked, const VideoList& reading, uint64_t word);
+    // A marked frame's memo, kept in reading.
     void AddMemo(int32_t frame, const VideoList& reading, const MemoStore::Kept& kept);
 
     // Makes what was added since findable. Works without memory, only more

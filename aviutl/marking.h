@@ -49,18 +49,6 @@ struct EditMarker {
     void* editp;
 };
 
-// Marks an edit frame, from the video frame of that bit in reading, and
-// notes the mark where it set one, in the segment last begun.
-inline FrameMarked MarkAndNote(const EditMarker& marker, MarkNotes& notes, int64_t frame, const VideoList& reading,
-                               int64_t bit)
-{
-    FrameMarked marked = marker.Mark(static_cast<int>(frame));
-    if (marked == FrameMarked::Now) {
-        notes.Add(static_cast<int32_t>(frame), reading, bit);
-    }
-    return marked;
-}
-
 // One marking pass, with the window, filter record and edit of the message being
 // handled. Shows the idle caption when the window is hidden, no video file is
 // open, or its name is not a full path, and the failure caption when the list

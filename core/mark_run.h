@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "listed_frames.h"
@@ -53,14 +54,22 @@ struct MarkRun {
     // frame of the object into *counts and the run's total. The object's
     // frames are among those covered. Where mark throws, the frames before
     // are counted all the same.
-    template <typename Mark>
-    void MarkListed(const ListedFrames& listed, size_t object, Mark mark, MarkCounts* counts)
+    struct NoneTold {
+        void operator()(int64_t, uint64_t, uint64_t) const {}
+    };
+
+    // With marked, marked(timeline frame of a word's first bit, the bits
+    // of that word whose frames the run marked now, the word) is told of
+    // each word of the object's frames that holds any, once its frames
+    // have been asked.
+    template <typename Mark, typename Marked = NoneTold>
+    void MarkListed(const ListedFrames& listed, size_t object, Mark mark, MarkCounts* counts, Marked marked = {})
     {
         Tally tally{{}, counts, &total};
         if (before.empty()) {
-            MarkEach<false>(listed, object, mark, &tally.counts);
+            MarkEach<false>(listed, object, mark, marked, &tally.counts);
         } else {
-            MarkEach<true>(listed, object, mark, &tally.counts);
+            MarkEach<true>(listed, object, mark, marked, &tally.counts);
         }
     }
 
@@ -86,8 +95,8 @@ private:
     // so that one without tests nothing more for them. A word of the
     // object's bits at a time: the frames counted before are taken together,
     // and only the others one by one.
-    template <bool anyBefore, typename Mark>
-    void MarkEach(const ListedFrames& listed, size_t object, Mark& mark, MarkCounts* counts)
+    template <bool anyBefore, typename Mark, typename Marked>
+    void MarkEach(const ListedFrames& listed, size_t object, Mark& mark, Marked& marked, MarkCounts* counts)
     {
         const ShownFrames& shown = listed.objects[object];
         // An object's frames have bits in a row: each frame and its place
@@ -105,6 +114,7 @@ private:
             counts->earlier += static_cast<int64_t>(ListedFrames::Ones(bits & seen));
             const uint64_t markedBefore = anyBefore ? Take(before, place) : 0;
             uint64_t now = 0;
+            uint64_t markedNow = 0;
             for (uint64_t rest = bits & ~seen; rest != 0; rest &= rest - 1) {
                 const auto at = static_cast<unsigned>(std::countr_zero(rest));
                 const uint64_t mask = uint64_t{1} << at;
@@ -118,6 +128,9 @@ private:
                 case FrameMarked::Now:
                     ++counts->now;
                     now |= mask;
+                    if constexpr (!std::is_same_v<Marked, NoneTold>) {
+                        markedNow |= mask;
+                    }
                     break;
                 case FrameMarked::Before:
                     ++counts->before;
@@ -128,6 +141,9 @@ private:
                 }
             }
             Give(&counted, place, now);
+            if (!std::is_same_v<Marked, NoneTold> && markedNow != 0) {
+                marked(static_cast<int64_t>(word * 64) + frameOfBit, markedNow, word);
+            }
         });
     }
 

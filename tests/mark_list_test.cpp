@@ -310,6 +310,23 @@ TEST(MarkList, ExitAndNoWindow)
     EXPECT_TRUE(other.host.calls.empty());
 }
 
+// A word's frames outside the segment, as a pass inside the run leaves
+// them, are taken by none, nor written outside the segment's own room: the
+// first segment's, with frames told before and after it.
+TEST(MarkNotes, AWordIsTakenOnlyWithinItsSegment)
+{
+    MarkNotes notes;
+    VideoList none;
+    notes.Begin(5, 20, 0, notes.AddList("a.txt", MemoEncoding::Utf8));
+    notes.AddWord(0, uint64_t{1} << 3 | uint64_t{1} << 11 | uint64_t{1} << 63, none, 0);
+    notes.Settle();
+    MarkNotes::Found found{};
+    EXPECT_FALSE(notes.Find(3, &found));
+    EXPECT_TRUE(notes.Find(11, &found));
+    EXPECT_FALSE(notes.Find(63, &found));
+    EXPECT_EQ(notes.words.size(), size_t{1});
+}
+
 // A frame's note is the latest segment's that marked it, with that
 // segment's memo alone; segments may overlap, and are found by their frames.
 TEST(MarkNotes, TheLatestSegmentThatMarkedAFrameNotesIt)
@@ -323,20 +340,30 @@ TEST(MarkNotes, TheLatestSegmentThatMarkedAFrameNotesIt)
     uint32_t b = notes.AddList("b.txt", MemoEncoding::Utf8);
     EXPECT_NE(b, a);
 
+    auto bits = [](std::initializer_list<int> at) {
+        uint64_t word = 0;
+        for (int n : at) {
+            word |= uint64_t{1} << n;
+        }
+        return word;
+    };
     notes.Begin(0, 99, 0, a);
-    for (int32_t frame : {3, 7, 9, 63, 64, 99}) {
-        notes.Add(frame, none, 0);
-    }
+    notes.AddWord(0, bits({3, 7, 9, 63}), none, 0);
+    notes.AddWord(64, bits({0, 35}), none, 1);
+    notes.AddWord(40, bits({25}), none, 0);  // 65, in the segment's next word
     notes.AddMemo(7, memos, memo);
+    // Marks told a word at a time: those outside the segment's frames are
+    // another's, and taken by none here.
     notes.Begin(5, 20, 100, b);
-    notes.Add(11, none, 0);
+    notes.AddWord(0, bits({3, 11, 25}), none, 0);
     notes.Settle();
-    // Later, from a lower frame: found after 11's first segment, and taken.
+    // Later, from a lower frame, its word not on one of the segment's:
+    // found after 11's first segment, and taken.
     notes.Begin(0, 30, 500, a);
-    notes.Add(11, none, 0);
+    notes.AddWord(10, bits({1}), none, 0);
     // A later run marks 7 again, its mark having gone: no memo now.
     notes.Begin(6, 8, -6, b);
-    notes.Add(7, none, 0);
+    notes.AddWord(7, bits({0}), none, 0);
     notes.Settle();
     MarkNotes::Found found{};
 
@@ -350,7 +377,7 @@ TEST(MarkNotes, TheLatestSegmentThatMarkedAFrameNotesIt)
     const Expected expected[] = {
         {3, true, 3, a, false},   {4, false, 0, 0, false},  {7, true, 1, b, false},  {9, true, 9, a, false},
         {11, true, 511, a, false}, {63, true, 63, a, false}, {64, true, 64, a, false}, {99, true, 99, a, false},
-        {100, false, 0, 0, false},
+        {25, false, 0, 0, false},  {65, true, 65, a, false},   {100, false, 0, 0, false},
     };
     for (const Expected& e : expected) {
         found = {};
