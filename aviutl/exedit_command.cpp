@@ -10,10 +10,12 @@
 #include "auf_texts.h"
 #include "listed_frames.h"
 #include "mark_list.h"
+#include "mark_notes.h"
 #include "mark_run.h"
 #include "marking.h"
 #include "rate_text.h"
 #include "timeline_rules.h"
+#include "video_list.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "exedit_command.h"
 #include "frame_list_reader.h"
 #include "mark_list.h"
+#include "mark_notes.h"
+#include "video_list.h"
 #include "windows_path.h"
 
 namespace {

@@ -8,9 +8,7 @@
 #pragma once
 
 #include "host_abi.h"
-#include "mark_notes.h"
 #include "mark_run.h"
-#include "video_list.h"
 
 // Acts on WM_FILTER_FILE_OPEN, WM_FILTER_UPDATE and WM_FILTER_FILE_CLOSE; on
 // WM_FILTER_INIT adds the menu items of the 拡張編集 command and of the mark
