@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
-#include <string_view>
 #include <utility>
 
 #include "exedit_abi.h"
@@ -50,6 +49,7 @@ struct Report {
     AufText refusal = AufText::Count;  // Count: none
     std::string information;
     std::vector<ExEditObject> objects;
+    ExEditPaths paths;  // the objects' clips
     std::vector<Outcome> outcomes;
     FrameRate rate{0, 0};  // the edit's
     std::vector<Clip> clips;
@@ -60,12 +60,13 @@ struct Report {
 // order.
 void GatherClips(const std::vector<Outcome*>& placed, std::vector<Clip>* clips)
 {
-    std::map<std::string_view, size_t> clipOf;
+    // A path is the snapshot's one copy of it: the same address, the same clip.
+    std::map<const std::string*, size_t> clipOf;
     for (Outcome* outcome : placed) {
-        const std::string& path = outcome->object->clip.path;
+        const std::string* path = outcome->object->clip.path;
         auto [found, added] = clipOf.try_emplace(path, clips->size());
         if (added) {
-            clips->push_back({&path, {}, 0, false, ListOpen::Opened, {}});
+            clips->push_back({path, {}, 0, false, ListOpen::Opened, {}});
         }
         Clip& clip = (*clips)[found->second];
         outcome->clip = found->second;
@@ -140,7 +141,7 @@ void Run(FILTER* fp, void* editp, Report* report)
     report->rate = rate;
     const int frames = exfunc->get_frame_n(editp);
 
-    switch (ReadExEditTimeline(base, &report->objects)) {
+    switch (ReadExEditTimeline(base, &report->objects, &report->paths)) {
     case ExEditRead::Read:
         break;
     case ExEditRead::OtherScene:
@@ -250,7 +251,7 @@ std::string FrameText(const ExEditObject& object)
 std::string OutcomeText(const Outcome& outcome, FrameRate edit)
 {
     const ExEditObject& object = *outcome.object;
-    const std::string& path = object.clip.path;
+    const std::string& path = object.clip.path != nullptr ? *object.clip.path : std::string();
     bool listProblem = outcome.placement.skip == ClipSkip::None && (outcome.open != ListOpen::Opened || outcome.readFailed);
     std::string where = Fill(TextOf(AufText::Object), {{"layer", LayerText(object)},
                                                           {"frame", FrameText(object)},

@@ -76,10 +76,10 @@ ClipPlacement PlaceClip(const ExEditObject& video, const std::vector<const ExEdi
         return skip(ClipSkip::OtherSpeed);
     }
     const ExEditClip& clip = video.clip;
-    if (!clip.read || clip.path.empty()) {
+    if (!clip.read || clip.path == nullptr || clip.path->empty()) {
         return skip(ClipSkip::PathUnreadable);
     }
-    if (!IsFullListPath(clip.path.c_str())) {
+    if (!IsFullListPath(clip.path->c_str())) {
         return skip(ClipSkip::NotFullPath);
     }
     if (clip.frames <= 0 || clip.rate <= 0 || clip.scale <= 0) {

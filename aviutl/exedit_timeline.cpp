@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "exedit_abi.h"
 #include "exedit_memory.h"
@@ -86,7 +87,8 @@ T FieldAt(const unsigned char* record, size_t offset)
 }
 
 // record: what CopyRecord took of bytes, the record in place.
-void ReadVideo(const EXEDIT_OBJECT& record, const unsigned char* bytes, uint32_t extraStart, ExEditObject* object)
+void ReadVideo(const EXEDIT_OBJECT& record, const unsigned char* bytes, uint32_t extraStart, ExEditPaths* paths,
+               ExEditObject* object)
 {
     const EXEDIT_OBJECT_FILTER& video = record.filter[0];
     int track = video.track_begin;
@@ -116,7 +118,9 @@ void ReadVideo(const EXEDIT_OBJECT& record, const unsigned char* bytes, uint32_t
         return;
     }
     if (std::memchr(extra.file, '\0', sizeof extra.file) != nullptr) {
-        object->clip.path = extra.file;
+        std::string_view path = extra.file;
+        auto found = paths->find(path);
+        object->clip.path = found != paths->end() ? &*found : &*paths->emplace(path).first;
     }
     object->clip.frames = extra.frame_n;
     object->clip.rate = extra.video_rate;
@@ -133,9 +137,10 @@ void ReadControl(const EXEDIT_OBJECT& record, uint32_t extraStart, ExEditObject*
 
 }  // namespace
 
-ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects)
+ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects, ExEditPaths* paths)
 {
     objects->clear();
+    paths->clear();
     int scene = 0;
     if (!Read(uint64_t{base} + exedit::shownSceneAt, &scene)) {
         return ExEditRead::Unexpected;
@@ -209,7 +214,7 @@ ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects)
         object.layerHidden =
             object.recordAsKnown && (layers[record.layer].flag & EXEDIT_LAYER_FLAG_HIDDEN) != 0;
         if (object.kind == ObjectKind::Video) {
-            ReadVideo(record, bytes, extraStart, &object);
+            ReadVideo(record, bytes, extraStart, paths, &object);
         } else {
             ReadControl(record, extraStart, &object);
         }

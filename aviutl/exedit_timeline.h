@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,14 @@ enum class ObjectKind : unsigned char {
     TimeControl,  // 時間制御
 };
 
+// The snapshot's clip paths, each once, however many objects play it: an
+// object's is found by its address (ExEditClip::path).
+using ExEditPaths = std::set<std::string, std::less<>>;
+
 // A 動画ファイル object's clip, as ExEdit holds it.
 struct ExEditClip {
-    bool read;         // false where its extra data could not be read
-    std::string path;  // code page 932, as dropped; empty where not ended within its 260 bytes
+    bool read;                // false where its extra data could not be read
+    const std::string* path;  // code page 932, as dropped; null where not ended within its 260 bytes
     int frames;
     int rate;
     int scale;
@@ -64,7 +70,8 @@ enum class ExEditRead : unsigned char {
 // refuses nothing: one the command uses whose layer or frames are not as
 // 0.92 keeps them is kept, marked so, for placement to refuse what it
 // decides. Allocates, and so may throw.
-ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects);
+// Their paths are kept in *paths, which they point into.
+ExEditRead ReadExEditTimeline(uint32_t base, std::vector<ExEditObject>* objects, ExEditPaths* paths);
 
 enum class ExEditFound : unsigned char {
     Found,
