@@ -62,14 +62,21 @@ void GatherClips(const std::vector<Outcome*>& placed, std::vector<Clip>* clips)
 {
     // A path is the snapshot's one copy of it: the same address, the same clip.
     std::map<const std::string*, size_t> clipOf;
+    // Objects of one clip mostly come together: the last one's, at once.
+    const std::string* lastPath = nullptr;
+    size_t lastClip = 0;
     for (Outcome* outcome : placed) {
         const std::string* path = outcome->object->clip.path;
-        auto [found, added] = clipOf.try_emplace(path, clips->size());
-        if (added) {
-            clips->push_back({path, {}, 0, false, ListOpen::Opened, {}});
+        if (path != lastPath) {
+            auto [found, added] = clipOf.try_emplace(path, clips->size());
+            if (added) {
+                clips->push_back({path, {}, 0, false, ListOpen::Opened, {}});
+            }
+            lastPath = path;
+            lastClip = found->second;
         }
-        Clip& clip = (*clips)[found->second];
-        outcome->clip = found->second;
+        Clip& clip = (*clips)[lastClip];
+        outcome->clip = lastClip;
         outcome->inClip = clip.shown.size();
         clip.shown.push_back(outcome->shown);
         ++clip.unmarked;

@@ -301,16 +301,23 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
 void GatherReadings(std::vector<Visit>& visits, std::vector<Reading>* readings)
 {
     std::map<const VideoFile*, size_t> readingOf;
+    // Visits of one video mostly come together: the last one's, at once.
+    const VideoFile* lastVideo = nullptr;
+    size_t lastReading = 0;
     for (Visit& visit : visits) {
         if (visit.skipped) {
             continue;
         }
-        auto [found, added] = readingOf.try_emplace(visit.video, readings->size());
-        if (added) {
-            readings->emplace_back().file = visit.file;
+        if (visit.video != lastVideo) {
+            auto [found, added] = readingOf.try_emplace(visit.video, readings->size());
+            if (added) {
+                readings->emplace_back().file = visit.file;
+            }
+            lastVideo = visit.video;
+            lastReading = found->second;
         }
-        Reading& reading = (*readings)[found->second];
-        visit.list = found->second;
+        Reading& reading = (*readings)[lastReading];
+        visit.list = lastReading;
         visit.object = reading.shown.size();
         reading.shown.push_back(visit.shown);
         ++reading.unmarked;
