@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "mark_run.h"
+
 uint32_t MarkNotes::AddList(const std::string& path, MemoEncoding encoding)
 {
     if (lists.empty() || lists.back().path != path || lists.back().encoding != encoding) {
@@ -44,19 +46,8 @@ void MarkNotes::AddWord(int64_t first, uint64_t marked, const VideoList& reading
     if (marked == 0) {
         return;
     }
-    // Into the segment's words from its frame low on, across two where the
-    // word does not start on one of theirs.
-    const int64_t place = first - segment.low;
-    const int64_t low = place >= 0 ? place / 64 : -((-place + 63) / 64);
-    const auto shift = static_cast<unsigned>(place - low * 64);
-    if (uint64_t part = marked << shift; part != 0) {
-        words[segment.word + static_cast<size_t>(low)] |= part;
-    }
-    if (shift != 0) {
-        if (uint64_t part = marked >> (64 - shift); part != 0) {
-            words[segment.word + static_cast<size_t>(low + 1)] |= part;
-        }
-    }
+    // Into the segment's words from its frame low on.
+    GiveBits(words.data() + segment.word, first - segment.low, marked);
     if (reading.withMemos.empty()) {
         return;
     }

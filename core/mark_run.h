@@ -28,6 +28,31 @@ struct MarkCounts {
     int64_t earlier = 0;  // counted for an object before
 };
 
+// The word that holds bit place, rounded down where it is negative.
+inline int64_t WordOf(int64_t place)
+{
+    return place >= 0 ? place / 64 : -((-place + 63) / 64);
+}
+
+// Sets the 64 bits given into the bits of words from bit place on, place
+// before words' first where it is negative; each one set lies among them.
+inline void GiveBits(uint64_t* words, int64_t place, uint64_t bits)
+{
+    if (bits == 0) {
+        return;
+    }
+    const int64_t low = WordOf(place);
+    auto shift = static_cast<unsigned>(place - low * 64);
+    if (uint64_t part = bits << shift; part != 0) {
+        words[low] |= part;
+    }
+    if (shift != 0) {
+        if (uint64_t part = bits >> (64 - shift); part != 0) {
+            words[low + 1] |= part;
+        }
+    }
+}
+
 struct MarkRun {
     // Readies the run for objects that show these frames, none counted yet.
     // Allocates.
@@ -147,9 +172,6 @@ private:
         });
     }
 
-    // The word that holds bit place, rounded down where it is negative.
-    static int64_t WordOf(int64_t place) { return place >= 0 ? place / 64 : -((-place + 63) / 64); }
-
     // The 64 bits of words from bit place on, none past their ends.
     static uint64_t Take(const std::vector<uint64_t>& words, int64_t place)
     {
@@ -165,23 +187,7 @@ private:
         return taken;
     }
 
-    // Sets the bits given from bit place on; each one set lies among them.
-    static void Give(std::vector<uint64_t>* words, int64_t place, uint64_t bits)
-    {
-        if (bits == 0) {
-            return;
-        }
-        const int64_t low = WordOf(place);
-        auto shift = static_cast<unsigned>(place - low * 64);
-        if (uint64_t part = bits << shift; part != 0) {
-            (*words)[static_cast<size_t>(low)] |= part;
-        }
-        if (shift != 0) {
-            if (uint64_t part = bits >> (64 - shift); part != 0) {
-                (*words)[static_cast<size_t>(low + 1)] |= part;
-            }
-        }
-    }
+    static void Give(std::vector<uint64_t>* words, int64_t place, uint64_t bits) { GiveBits(words->data(), place, bits); }
 
     // A bit a frame over the frames covered, [first, last], for those the
     // run has counted, and for those listed as marked before it, where any
