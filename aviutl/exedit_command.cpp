@@ -90,7 +90,6 @@ void MarkObjects(EXFUNC* exfunc, void* editp, Report* report)
     const EditMarker marker(exfunc, editp);
     MarkNotes& notes = EditNotes();
     const VideoList* reading = nullptr;  // the list of the object being marked
-    auto mark = [&](int64_t frame, int64_t) { return marker.Mark(static_cast<int>(frame)); };
     auto note = [&](int64_t first, uint64_t marked, uint64_t word) { notes.AddWord(first, marked, *reading, word); };
     for (Outcome& outcome : report->outcomes) {
         if (outcome.placement.skip != ClipSkip::None) {
@@ -116,7 +115,7 @@ void MarkObjects(EXFUNC* exfunc, void* editp, Report* report)
             notes.Begin(static_cast<int32_t>(shown.low + shown.offset), static_cast<int32_t>(shown.high + shown.offset),
                         -shown.offset, clip.noted);
             reading = &clip.list;
-            report->run.MarkListed(clip.list.listed, outcome.inClip, mark, &outcome.counts, note);
+            report->run.MarkListed(clip.list.listed, outcome.inClip, marker, &outcome.counts, note);
         }
         if (--clip.unmarked == 0) {
             clip.list = VideoList{};

@@ -33,7 +33,7 @@ bool MarkListedFrames(ListFile file, const char* path, EXFUNC* exfunc, void* edi
         run.Cover(reading.listed.objects);
         MarkCounts counts;
         run.MarkListed(
-            reading.listed, 0, [&](int64_t frame, int64_t) { return marker.Mark(static_cast<int>(frame)); }, &counts,
+            reading.listed, 0, marker, &counts,
             [&](int64_t first, uint64_t marked, uint64_t word) { notes.AddWord(first, marked, reading, word); });
         readWhole = !reading.listed.readFailed;
     } catch (...) {

@@ -28,8 +28,11 @@ struct EditMarker {
     {
     }
 
-    FrameMarked Mark(int n) const
+    // Marks the edit frame, as a run asks (MarkRun::MarkListed): with the
+    // bit of its video frame too, which marking needs not.
+    FrameMarked operator()(int64_t frame, int64_t) const
     {
+        const auto n = static_cast<int>(frame);
         FRAME_STATUS status{};
         if (!get(editp, n, &status)) {
             return FrameMarked::Unknown;

@@ -165,7 +165,7 @@ private:
                     break;
                 }
             }
-            Give(&counted, place, now);
+            GiveBits(counted.data(), place, now);
             if (!std::is_same_v<Marked, NoneTold> && markedNow != 0) {
                 marked(static_cast<int64_t>(word * 64) + frameOfBit, markedNow, word);
             }
@@ -186,8 +186,6 @@ private:
         }
         return taken;
     }
-
-    static void Give(std::vector<uint64_t>* words, int64_t place, uint64_t bits) { GiveBits(words->data(), place, bits); }
 
     // A bit a frame over the frames covered, [first, last], for those the
     // run has counted, and for those listed as marked before it, where any

@@ -748,26 +748,24 @@ void CheckExEdit(int id)
         auto* pages = static_cast<unsigned char*>(::VirtualAlloc(nullptr, 2 * page, MEM_RESERVE, PAGE_NOACCESS));
         CHECK(pages != nullptr && ::VirtualAlloc(pages, page, MEM_COMMIT, PAGE_READWRITE) == pages);
         const std::wstring refused = Wide("拡張編集のデータが、このプラグインの知っている拡張編集 0.92 の形と違う");
-        auto tableAt = [&](const unsigned char* at) {
+        // The table put at, then the command: no mark, and the refusal.
+        auto refusedAt = [&](const unsigned char* at) {
             exedit.Poke(uint64_t{exedit.base} + exedit::objectTableAt,
                         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)));
+            boxes.clear();
+            Choose(id);
+            CHECK(OnlyMarked({}));
+            CHECK(OneBox().starts_with(refused));
         };
         unsigned char* straddling = pages + page - sizeof record / 2;
         std::memcpy(straddling, &record, sizeof record / 2);
-        tableAt(straddling);
-        Choose(id);
-        CHECK(OnlyMarked({}));
-        CHECK(OneBox().starts_with(refused));
+        refusedAt(straddling);
 
         scenario = "ExEdit: a record on a page that may not be read is refused";
-        boxes.clear();
         std::memcpy(pages, &record, sizeof record);
         DWORD was = 0;
         CHECK(::VirtualProtect(pages, page, PAGE_NOACCESS, &was));
-        tableAt(pages);
-        Choose(id);
-        CHECK(OnlyMarked({}));
-        CHECK(OneBox().starts_with(refused));
+        refusedAt(pages);
 
         scenario = "ExEdit: the same record readable is marked";
         boxes.clear();
