@@ -202,9 +202,8 @@ bool ShowsMark(const wchar_t* memo)
 // list's entries land and, once read, which reading holds them.
 struct Visit {
     ObjectPlace place;
-    bool skipped = false;
-    // Where skipped: the video's path and why, apart, so that the visits of
-    // a run of many objects take little room.
+    // Where skipped, and only then: the video's path and why, apart, so that
+    // the visits of a run of many objects take little room.
     struct Skipped {
         std::wstring path;
         std::wstring problem;
@@ -244,7 +243,6 @@ void PlaceVideoObject(Pass& pass, OBJECT_HANDLE handle, std::vector<Visit>* visi
     Visit& visit = visits->emplace_back();
     visit.place = {span.layer, span.start};
     auto skip = [&](std::wstring path, std::wstring text) {
-        visit.skipped = true;
         visit.skip = std::make_unique<Visit::Skipped>(Visit::Skipped{std::move(path), std::move(text)});
     };
 
@@ -305,7 +303,7 @@ void GatherReadings(std::vector<Visit>& visits, std::vector<Reading>* readings)
     const VideoFile* lastVideo = nullptr;
     size_t lastReading = 0;
     for (Visit& visit : visits) {
-        if (visit.skipped) {
+        if (visit.skip) {
             continue;
         }
         if (visit.video != lastVideo) {
@@ -329,7 +327,7 @@ void MarkVisit(Pass& pass, Visit& visit, std::vector<Reading>& readings)
 {
     EDIT_SECTION* edit = pass.edit;
     CONFIG_HANDLE* config = pass.host.config;
-    if (visit.skipped) {
+    if (visit.skip) {
         Problem(pass, visit.place, visit.skip->path, visit.skip->problem);
         return;
     }
@@ -498,7 +496,7 @@ void MarkAll(Pass& pass, CommandScope scope)
     // and the mark list's marks among them.
     std::vector<ShownFrames> shown;
     for (const Visit& visit : visits) {
-        if (!visit.skipped) {
+        if (!visit.skip) {
             shown.push_back(visit.shown);
         }
     }
