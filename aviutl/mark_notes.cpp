@@ -55,7 +55,7 @@ void MarkNotes::AddWord(int64_t first, uint64_t marked, const VideoList& reading
         const int at = std::countr_zero(bits);
         const auto bit = static_cast<int64_t>(word * 64) + at;
         if (!reading.HasMemos(bit)) {
-            continue;
+            continue;  // asked here, with no call: a list with one memo costs that line only
         }
         if (const MemoStore::Kept* kept = ChosenMemo(reading, bit)) {
             AddMemo(static_cast<int32_t>(first + at), reading, *kept);
